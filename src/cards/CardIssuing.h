@@ -1,0 +1,133 @@
+#pragma once
+#include "cards/CardCommands.h"
+#include "ui/Prompter.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <functional>
+#include <optional>
+
+class LinePort;
+class QSqlRecord;
+
+// The work behind the card-issuing window: its checks, one controller's
+// add, change or delete with the database written only for what that
+// controller acknowledged, and the lookup that fills the window from a
+// card number. The window shows what comes back.
+
+struct CardHolder {
+    QString name;        // 姓名
+    QString department;  // 部门
+    QString position;    // 职务
+    QString idNumber;    // 身份证号
+};
+
+// What the window's controls hold when a button is pressed.
+struct CardRequest {
+    QString card;      // 卡号, trimmed
+    QString physical;  // 物理卡号, trimmed, as typed or read
+    CardHolder holder;
+    bool addressListEmpty = false;
+    QList<int> addresses;  // the selected controllers, in list order
+    bool dateOn = false, weekOn = false, timeOn = false;
+    QDate startDate, endDate;
+    int weekStart = 0, weekEnd = 0;  // list position + 1 (1 星期日 .. 7 星期六), 0 without a choice
+    QTime startTime, endTime;
+    std::optional<int> lock1Mode, lock2Mode;  // no option chosen: nothing
+
+    // The limits as they go to the controller and into faka; the physical
+    // number padded to ten digits when it can be.
+    CardLimits limits() const;
+    QString paddedPhysical() const;
+};
+
+// A check that refused the request: nothing was sent or written.
+struct Refusal {
+    enum class Then {
+        Nothing,
+        FocusAddresses,     // the focus goes to the address list
+        StartDateTakesEnd,  // the start date picker takes the end date
+    };
+    QString text;
+    Prompter::Icon icon = Prompter::Icon::None;
+    bool beep = false;
+    Then then = Then::Nothing;
+};
+
+// What one controller's step came to, for the operator.
+struct StepReport {
+    bool done = false;  // acknowledged and written
+    QString text;       // empty: nothing to tell
+    Prompter::Icon icon = Prompter::Icon::None;
+};
+
+// The limits of a stored row as the window shows them.
+struct ShownLimits {
+    bool dateOn = false;
+    QDate startDate, endDate;    // today where the row holds none
+    bool weekOn = false;
+    int weekStart = -1, weekEnd = -1;  // list positions, -1 for no choice
+    bool timeOn = false;
+    QTime startTime{0, 0}, endTime{0, 0};
+    std::optional<int> lock1Mode, lock2Mode;  // nothing: no option chosen
+};
+
+namespace CardIssuing {
+
+// "select distinct 地址 from doors", in address order.
+QList<int> doorAddresses(QSqlDatabase db);
+// Every 卡号 of people, in the table's order.
+QStringList cardNumbers(QSqlDatabase db);
+
+// The checks of each command, in their order; nothing when all pass.
+std::optional<Refusal> checkAdd(QSqlDatabase db, const CardRequest& r);
+std::optional<Refusal> checkChange(QSqlDatabase db, const CardRequest& r);
+std::optional<Refusal> checkDelete(QSqlDatabase db, const CardRequest& r);
+
+// Issues the card on one controller that does not hold it yet; on the
+// echo, its faka row and the holder go into the database in one
+// transaction.
+StepReport addOne(QSqlDatabase db, LinePort& comm, const CardRequest& r, int address,
+                  const CardSendOptions& options);
+
+// Rewrites the card on one controller that holds it: DeleteCard, then
+// AddCard with the new limits. When the delete was acknowledged and the
+// add is not, `offerRetry` is asked (with the text to show) whether to send
+// the add again; once the operator gives up, the card's row goes into
+// dfaka dated `today`, since the controller no longer holds it.
+StepReport changeOne(QSqlDatabase db, LinePort& comm, const CardRequest& r, int address,
+                     const CardSendOptions& options, const QDate& today,
+                     const std::function<bool(const QString&)>& offerRetry);
+
+// Takes the card off one controller; on the echo its row moves to dfaka
+// dated `today`. A controller that does not hold the card is passed over
+// without a word.
+StepReport deleteOne(QSqlDatabase db, LinePort& comm, const CardRequest& r, int address,
+                     const CardSendOptions& options, const QDate& today);
+
+// True when the change command may go on to its controllers: the card is
+// issued somewhere ("该卡号没有发卡记录!" otherwise).
+std::optional<Refusal> checkIssued(QSqlDatabase db, const QString& card);
+
+// A faka or fakapl row's limits for the window.
+ShownLimits shownLimits(const QSqlRecord& row, const QDate& today);
+
+struct Lookup {
+    bool issued = false;                 // the card is in faka
+    std::optional<CardHolder> holder;    // from fakapl, or from people when not issued
+    QString physical;                    // from the first fakapl row
+    ShownLimits limits;                  // of that row
+    QList<int> heldAddresses;            // controllers of doors that hold the card
+};
+Lookup lookup(QSqlDatabase db, const QString& card, const QDate& today);
+
+// The limits the card has on one controller; nothing when it does not
+// hold the card there.
+std::optional<ShownLimits> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today);
+
+}  // namespace CardIssuing

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QTableWidget>

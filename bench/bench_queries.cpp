@@ -1,8 +1,10 @@
-// The first page of every order of every query window, unfiltered and
-// filtered, on a site's years: 2,000,000 door-open records, 200,000
-// people with a card each, 200,000 removed cards and a year of attendance
-// of 2,000 people; and the pick lists filled when a window opens. Each
-// figure stands beside its goal (goal_ms).
+// The first page of every order of every query window, with no filter,
+// each filter alone, an empty range, a sparse one (tens of rows) and two
+// filters together, on a site's years: 2,000,000 door-open records,
+// 200,000 people with a card each, 200,000 removed cards and a year of
+// attendance of 2,000 people; the opening of the query windows and the
+// first page of their pick lists. Each figure stands beside its goal
+// (goal_ms; a window's opening against 500 ms).
 //
 //   cmake -S . -B build -DDOOR_BUILD_BENCH=ON && ninja -C build bench_queries
 //   ./build/bench/bench_queries
@@ -10,6 +12,8 @@
 #include "BenchSupport.h"
 
 #include "attendance/AttendanceGridModel.h"
+#include "attendance/FrmMon.h"
+#include "attendance/Frmkq.h"
 #include "attendance/MonthlySheet.h"
 #include "cards/IssuedCardQuery.h"
 #include "cards/RemovedCardModel.h"
@@ -17,6 +21,7 @@
 #include "db/NameKey.h"
 #include "db/QueryGridModel.h"
 #include "people/Personnel.h"
+#include "records/Frmque.h"
 #include "records/RecordQuery.h"
 #include "session/Session.h"
 
@@ -58,6 +63,21 @@ public:
                                       "i % 4 + 1, '锁一进' FROM n")
                            .arg(kPeople)
                            .arg(kRecords)},
+            // Thirty people of a small building, each with a card on door 8,
+            // removed on one day of 2019, and a pass and an attendance row
+            // on one day of December 2024.
+            {30, QStringLiteral("INSERT INTO people (卡号, 姓名, 部门, 职务) SELECT printf('9%05d', i), '新住户' || i, "
+                                "'阳光花园小楼', '职员' FROM n")},
+            {30, QStringLiteral("INSERT INTO faka (地址, 卡号, 物理卡号, ctrl_state1, ctrl_state2) "
+                                "SELECT 8, printf('9%05d', i), printf('9%09d', i), 0, 0 FROM n")},
+            {30, QStringLiteral("INSERT INTO dfaka (地址, 卡号, 物理卡号, 姓名, 部门, ctrl_state1, ctrl_state2, 日期) "
+                                "SELECT 8, printf('9%05d', i), printf('9%09d', i), '新住户' || i, '阳光花园小楼', 0, 0, "
+                                "'2019-06-01' FROM n")},
+            {30, QStringLiteral("INSERT INTO datakq (卡号, 日期, 姓名, 部门, 职务, 时间1, 时间2, 时间3, 时间4, hrs, late, leavee, absent) "
+                                "SELECT printf('9%05d', i), '2024-12-' || printf('%02d', i), '新住户' || i, '阳光花园小楼', "
+                                "'职员', '08:31:00', '11:30:00', '13:30:00', '17:30:00', 7.0, 1, 0, 0 FROM n")},
+            {1, QStringLiteral("INSERT INTO owt (上班时间, 下班时间, timeB, timeE, 迟到时间, 早退时间, lat, let) SELECT "
+                               "'08:30:00', '11:30:00', '13:30:00', '17:30:00', '08:35:00', '11:25:00', '13:35:00', '17:25:00' FROM n")},
             {kAttendancePeople * 365,
              QStringLiteral("INSERT INTO datakq (卡号, 日期, 姓名, 部门, 职务, 时间1, 时间2, 时间3, 时间4, hrs, late, leavee, absent) "
                             "SELECT printf('%06d', i % %1 + 1), date('2025-01-01', '+' || (i / %1) || ' days'), "
@@ -71,28 +91,38 @@ public:
     }
 };
 
-const char* const kRecordFilters[] = {"none", "month", "daytime", "address", "day", "card", "name"};
+// A filter as the bench names it, applied to a window's filter.
+template <class Filter>
+struct Named {
+    const char* name;
+    void (*apply)(Filter&);
+    bool empty = false;   // it keeps no row
+};
 
-// 打卡数据查询: the window's grid and statement.
+// 打卡数据查询. The records run through 2025; 03:00:00 to 03:00:01 holds
+// about forty of them, door 7 at 03:00 to 03:02 about six.
+const Named<RecordFilter> kRecordFilters[] = {
+    {"none", [](RecordFilter&) {}},
+    {"month", [](RecordFilter& f) { f.days = std::pair(QDate(2025, 6, 1), QDate(2025, 6, 30)); }},
+    {"day", [](RecordFilter& f) { f.days = std::pair(QDate(2025, 6, 2), QDate(2025, 6, 2)); }},
+    {"daytime", [](RecordFilter& f) { f.times = std::pair(QTime(8, 0), QTime(18, 0)); }},
+    {"door", [](RecordFilter& f) { f.address = 7; }},
+    {"card", [](RecordFilter& f) { f.card = QStringLiteral("000123"); }},
+    {"name", [](RecordFilter& f) { f.name = QStringLiteral("业主123"); }},
+    {"empty month", [](RecordFilter& f) { f.days = std::pair(QDate(2026, 1, 10), QDate(2026, 1, 31)); }, true},
+    {"empty before", [](RecordFilter& f) { f.days = std::pair(QDate(2020, 1, 1), QDate(2024, 12, 31)); }, true},
+    {"sparse 2s", [](RecordFilter& f) { f.times = std::pair(QTime(3, 0, 0), QTime(3, 0, 1)); }},
+    {"month+door", [](RecordFilter& f) { f.days = std::pair(QDate(2025, 6, 1), QDate(2025, 6, 30)); f.address = 7; }},
+    {"door+3:00-3:02", [](RecordFilter& f) { f.address = 7; f.times = std::pair(QTime(3, 0), QTime(3, 2)); }},
+    {"month+daytime", [](RecordFilter& f) { f.days = std::pair(QDate(2025, 6, 1), QDate(2025, 6, 30)); f.times = std::pair(QTime(8, 0), QTime(18, 0)); }},
+};
+
 void recordsFirstPage(benchmark::State& state)
 {
     RecordFilter f;
-    f.order = int(state.range(0));
-    const QString filter = QString::fromLatin1(kRecordFilters[state.range(1)]);
-    if (filter == QLatin1String("month"))
-        f.days = std::pair(QDate(2025, 6, 1), QDate(2025, 6, 30));
-    else if (filter == QLatin1String("daytime"))
-        f.times = std::pair(QTime(8, 0), QTime(18, 0));
-    else if (filter == QLatin1String("address"))
-        f.address = 7;
-    else if (filter == QLatin1String("day"))
-        f.days = std::pair(QDate(2025, 6, 2), QDate(2025, 6, 2));
-    else if (filter == QLatin1String("card"))
-        f.card = QStringLiteral("000123");
-    else if (filter == QLatin1String("name"))
-        f.name = QStringLiteral("业主123");
-    state.SetLabel(qPrintable(RecordQuery::orderItems().at(f.order) + QLatin1Char(' ') + filter));
-    const RecordStatement s = RecordQuery::statement(f);
+    f.order = int(state.range(0)) - 1;
+    const auto& filter = kRecordFilters[state.range(1)];
+    filter.apply(f);
     timeFirstPage(
         state,
         [] {
@@ -101,75 +131,115 @@ void recordsFirstPage(benchmark::State& state)
         },
         [&](EditableGridModel& model) {
             NameKey::fill(Session::db(), QStringLiteral("people"));
-            return model.run([&](QSqlDatabase reader) { return BoundQuery::scrollable(reader, s.sql, s.values); });
-        });
+            return model.run([&](QSqlDatabase reader) {
+                const RecordStatement s = RecordQuery::statement(reader, f);
+                return BoundQuery::scrollable(reader, s.sql, s.values);
+            });
+        },
+        filter.empty);
 }
 
-// 发卡信息查询.
+// 发卡信息查询. 阳光花园小楼 holds thirty cards, all on door 8.
+const Named<IssuedCardQuery::Filter> kIssuedFilters[] = {
+    {"none", [](IssuedCardQuery::Filter&) {}},
+    {"department", [](IssuedCardQuery::Filter& f) { f.department = QStringLiteral("阳光花园7号楼"); }},
+    {"name", [](IssuedCardQuery::Filter& f) { f.name = QStringLiteral("业主123"); }},
+    {"door", [](IssuedCardQuery::Filter& f) { f.address = QStringLiteral("7"); }},
+    {"card", [](IssuedCardQuery::Filter& f) { f.card = QStringLiteral("000123"); }},
+    {"no such department", [](IssuedCardQuery::Filter& f) { f.department = QStringLiteral("阳光花圆7号楼"); }, true},
+    {"sparse department", [](IssuedCardQuery::Filter& f) { f.department = QStringLiteral("阳光花园小楼"); }},
+    {"department+door", [](IssuedCardQuery::Filter& f) { f.department = QStringLiteral("阳光花园9号楼"); f.address = QStringLiteral("8"); }},
+    {"sparse department+door", [](IssuedCardQuery::Filter& f) { f.department = QStringLiteral("阳光花园小楼"); f.address = QStringLiteral("8"); }},
+};
+
 void issuedFirstPage(benchmark::State& state)
 {
     IssuedCardQuery::Filter f;
     f.order = IssuedCardQuery::Order(state.range(0));
-    if (state.range(1) == 1)
-        f.department = QStringLiteral("阳光花园7号楼");
-    else if (state.range(1) == 2)
-        f.address = QStringLiteral("7");
+    kIssuedFilters[state.range(1)].apply(f);
     timeFirstPage(
         state, [] { return QueryGridModel(IssuedCardQuery::gridCaptions()); },
-        [&](QueryGridModel& model) { return model.show(IssuedCardQuery::gridQuery(Session::db(), f)); });
+        [&](QueryGridModel& model) { return model.show(IssuedCardQuery::gridQuery(Session::db(), f)); },
+        kIssuedFilters[state.range(1)].empty);
 }
 
-// 退卡查询.
+// 退卡查询. Removals run from 2020 to 2024; thirty fell on 2019-06-01.
+const Named<RemovedCardQuery::Filter> kRemovedFilters[] = {
+    {"none", [](RemovedCardQuery::Filter&) {}},
+    {"year", [](RemovedCardQuery::Filter& f) { f.removed = std::pair(QDate(2021, 1, 1), QDate(2021, 12, 31)); }},
+    {"department", [](RemovedCardQuery::Filter& f) { f.department = QStringLiteral("阳光花园7号楼"); }},
+    {"name", [](RemovedCardQuery::Filter& f) { f.name = QStringLiteral("住户123"); }},
+    {"card", [](RemovedCardQuery::Filter& f) { f.card = QStringLiteral("000123"); }},
+    {"empty range", [](RemovedCardQuery::Filter& f) { f.removed = std::pair(QDate(2030, 1, 1), QDate(2030, 12, 31)); }, true},
+    {"sparse range", [](RemovedCardQuery::Filter& f) { f.removed = std::pair(QDate(2019, 1, 1), QDate(2019, 12, 31)); }},
+    {"year+department", [](RemovedCardQuery::Filter& f) {
+         f.removed = std::pair(QDate(2021, 1, 1), QDate(2021, 12, 31));
+         f.department = QStringLiteral("阳光花园7号楼");
+     }},
+};
+
 void removedFirstPage(benchmark::State& state)
 {
     RemovedCardQuery::Filter f;
     f.order = RemovedCardQuery::Order(state.range(0));
-    if (state.range(1) == 1)
-        f.removed = std::pair(QDate(2021, 1, 1), QDate(2021, 12, 31));
+    kRemovedFilters[state.range(1)].apply(f);
     timeFirstPage(
-        state, [] { return RemovedCardModel(Session::db()); }, [&](RemovedCardModel& model) { return model.run(f); });
+        state, [] { return RemovedCardModel(Session::db()); }, [&](RemovedCardModel& model) { return model.run(f); },
+        kRemovedFilters[state.range(1)].empty);
 }
 
-// 考勤数据查询.
+// 考勤数据查询. The year is 2025; December 2024 holds thirty rows.
+void days(AttendanceQuery::Filter& f, QDate first, QDate last)
+{
+    f.byDate = true;
+    f.first = first;
+    f.last = last;
+}
+const Named<AttendanceQuery::Filter> kAttendanceFilters[] = {
+    {"none", [](AttendanceQuery::Filter&) {}},
+    {"month", [](AttendanceQuery::Filter& f) { days(f, QDate(2025, 6, 1), QDate(2025, 6, 30)); }},
+    {"card", [](AttendanceQuery::Filter& f) { f.byCard = true, f.card = QStringLiteral("000123"); }},
+    {"name", [](AttendanceQuery::Filter& f) { f.byName = true, f.name = QStringLiteral("业主123"); }},
+    {"department", [](AttendanceQuery::Filter& f) { f.byDepartment = true, f.department = QStringLiteral("阳光花园7号楼"); }},
+    {"empty range", [](AttendanceQuery::Filter& f) { days(f, QDate(2026, 1, 1), QDate(2026, 1, 31)); }, true},
+    {"sparse range", [](AttendanceQuery::Filter& f) { days(f, QDate(2024, 12, 1), QDate(2024, 12, 31)); }},
+    {"month+department", [](AttendanceQuery::Filter& f) {
+         days(f, QDate(2025, 6, 1), QDate(2025, 6, 30));
+         f.byDepartment = true, f.department = QStringLiteral("阳光花园7号楼");
+     }},
+};
+
 void attendanceFirstPage(benchmark::State& state)
 {
     AttendanceQuery::Filter f;
     f.order = int(state.range(0)) - 1;
-    f.byDate = state.range(1) == 1;
-    f.first = QDate(2025, 6, 1);
-    f.last = QDate(2025, 6, 30);
+    kAttendanceFilters[state.range(1)].apply(f);
     timeFirstPage(
         state, [] { return AttendanceGridModel(Session::db()); },
-        [&](AttendanceGridModel& model) { return model.run(f); });
+        [&](AttendanceGridModel& model) { return model.run(f); }, kAttendanceFilters[state.range(1)].empty);
 }
 
-// Each window's first page in every order against each of its filters,
-// beside the goal; the names of its two arguments say what their values
-// stand for.
-struct WindowFirstPage {
-    const char* name;
-    void (*time)(benchmark::State&);
-    std::vector<std::string> argNames;
-    int orders;
-    int filters;
-};
+// Each window's first page in every order (0 none) against each of its
+// filters, beside the goal, labelled with the filter's name.
+template <class Filter, std::size_t N>
+void registerWindow(const char* name, void (*time)(benchmark::State&), int orders, const Named<Filter> (&filters)[N])
+{
+    benchmark::RegisterBenchmark(name,
+                                 [time, &filters](benchmark::State& state) {
+                                     state.SetLabel(filters[state.range(1)].name);
+                                     time(state);
+                                     showQueryGoal(state);
+                                 })
+        ->ArgNames({"order", "filter"})
+        ->ArgsProduct({benchmark::CreateDenseRange(0, orders, 1), benchmark::CreateDenseRange(0, int(N) - 1, 1)})
+        ->Unit(benchmark::kMillisecond);
+}
 
 [[maybe_unused]] const bool windowsRegistered = [] {
-    const WindowFirstPage windows[] = {
-        {"BM_RecordsFirstPage", recordsFirstPage, {"order", "filter"}, 6, 7},
-        {"BM_IssuedFirstPage", issuedFirstPage, {"engine0_address1_card2_name3", "none0_department1_address2"}, 4, 3},
-        {"BM_RemovedFirstPage", removedFirstPage, {"none0_dept1_name2_card3_address4_date5", "none0_year1"}, 6, 2},
-        {"BM_AttendanceFirstPage", attendanceFirstPage, {"none0_date1_card2_dept3_name4", "none0_month1"}, 5, 2},
-    };
-    for (const WindowFirstPage& w : windows)
-        benchmark::RegisterBenchmark(w.name,
-                                     [time = w.time](benchmark::State& state) {
-                                         time(state);
-                                         showQueryGoal(state);
-                                     })
-            ->ArgNames(w.argNames)
-            ->ArgsProduct({benchmark::CreateDenseRange(0, w.orders - 1, 1), benchmark::CreateDenseRange(0, w.filters - 1, 1)})
-            ->Unit(benchmark::kMillisecond);
+    registerWindow("BM_RecordsFirstPage", recordsFirstPage, 6, kRecordFilters);
+    registerWindow("BM_IssuedFirstPage", issuedFirstPage, 3, kIssuedFilters);
+    registerWindow("BM_RemovedFirstPage", removedFirstPage, 5, kRemovedFilters);
+    registerWindow("BM_AttendanceFirstPage", attendanceFirstPage, 4, kAttendanceFilters);
     return true;
 }();
 
@@ -190,26 +260,50 @@ void BM_PeopleFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_PeopleFirstPage)->Unit(benchmark::kMillisecond);
 
-// The lists filled when 打卡数据查询 and 个人月总查询 open (or, for the
-// addresses, when the list first drops down).
+// A query window from its construction until it has been shown and has
+// painted: what the operator waits for after the menu.
+template <class Window>
+void BM_OpenWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Window window;
+        window.show();
+        QCoreApplication::processEvents();
+        window.grab();
+    }
+    state.counters["goal_ms"] = 500;
+}
+BENCHMARK(BM_OpenWindow<Frmque>)->Name("BM_Open/打卡数据查询")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindow<Frmkq>)->Name("BM_Open/考勤数据查询")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindow<FrmMon>)->Name("BM_Open/个人月总查询")->Unit(benchmark::kMillisecond);
+
+// The pick lists: 打卡数据查询 reads its lists whole when one first drops
+// down; the attendance windows read a page of theirs when first used.
 void BM_PickList(benchmark::State& state)
 {
-    const char* const names[] = {"record addresses", "record cards", "record names", "monthly sheet cards"};
+    using AttendanceQuery::Choices;
+    const char* const names[] = {"record addresses", "record cards", "record names", "attendance departments",
+                                 "attendance cards", "attendance names", "monthly sheet cards", "monthly sheet names"};
     state.SetLabel(names[state.range(0)]);
+    QSqlDatabase db = Session::db();
     for (auto _ : state) {
         qsizetype n = 0;
         switch (state.range(0)) {
-        case 0: n = RecordQuery::addresses(Session::db()).size(); break;
-        case 1: n = RecordQuery::cards(Session::db()).size(); break;
-        case 2: n = RecordQuery::names(Session::db()).size(); break;
-        default: n = MonthlySheet::cards(Session::db()).size(); break;
+        case 0: n = RecordQuery::addresses(db).size(); break;
+        case 1: n = RecordQuery::cards(db).size(); break;
+        case 2: n = RecordQuery::names(db).size(); break;
+        case 3: n = firstRows(AttendanceQuery::choices(db, Choices::Departments)); break;
+        case 4: n = firstRows(AttendanceQuery::choices(db, Choices::Cards)); break;
+        case 5: n = firstRows(AttendanceQuery::choices(db, Choices::Names)); break;
+        case 6: n = firstRows(MonthlySheet::cards(db)); break;
+        default: n = firstRows(MonthlySheet::names(db)); break;
         }
         if (n == 0)
             state.SkipWithError("empty list");
     }
     showQueryGoal(state);
 }
-BENCHMARK(BM_PickList)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickList)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

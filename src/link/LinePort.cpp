@@ -489,7 +489,7 @@ ExchangeResult LinePort::exchange(QByteArrayView frame, const ExchangeOptions& o
     BusyScope scope(this);
     switch (waitQuiet()) {
     case QuietState::Quiet: break;
-    case QuietState::Disturbed: r.status = ExchangeStatus::Disturbed; return r;
+    case QuietState::Disturbed: r.status = ExchangeStatus::NotSent; return r;
     default: r.status = ExchangeStatus::PortNotOpen; return r;
     }
     if (!writeFrame(frame, options.emptyBuffers)) {

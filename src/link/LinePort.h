@@ -80,12 +80,13 @@ enum class ExchangeStatus {
     // Not this device's answer alone: the first byte is not the address,
     // or more bytes came than the answer holds. The bytes are in `reply`.
     WrongAddress,
-    // The line would not fall quiet: before the write, after an exchange
-    // that went wrong, or after bytes that were not this device's answer,
-    // bytes kept coming for a few times the failed exchange's own wait. In
-    // the first case nothing was sent; in the second the device may have
-    // carried the command out.
+    // The line would not fall quiet after bytes that were not this
+    // device's answer: bytes kept coming for a few times the exchange's own
+    // wait. The device may have carried the command out.
     Disturbed,
+    // The line would not fall quiet before the write (after an earlier
+    // exchange went wrong): nothing was sent.
+    NotSent,
 };
 
 // How the quiet after a failed exchange ended.

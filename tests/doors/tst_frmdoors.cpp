@@ -93,6 +93,7 @@ private slots:
     void pickShowsStoredLocksAndStatus();
     void failedStatusReadShowsNothing();
     void kindClickReplacesDelay();
+    void initialiseOnALineThatNeverFallsQuiet();
     void changeDelaysUnansweredLeavesDoorsAlone_data();
     void changeDelaysUnansweredLeavesDoorsAlone();
     void changeDelaysStoresOnlyAcknowledgedLocks();
@@ -521,6 +522,21 @@ void FrmdoorsTest::initialiseSilentControllerSendsNoClearLists()
     LinePort other;
     QVERIFY(other.open(Session::lineParams()).ok());
     QVERIFY(win.get<QPushButton>(QStringLiteral("Cmdadd"))->isEnabled());
+}
+
+// A status read that got no answer, and a line that never falls quiet
+// after it: the initialisation is not sent, and is told so.
+void FrmdoorsTest::initialiseOnALineThatNeverFallsQuiet()
+{
+    LineHome h(LineHome::Wire::Memory);
+    h.home.exec(QStringLiteral("INSERT INTO doors (地址, delay1, dtype1) VALUES (5, 3, '玻')"));
+    h.sim.addController(5).behaviour.silent = true;
+    Window win;
+    win.pick(QStringLiteral("5"));
+    h.sim.setChatter(40);
+    win.click("Cmdtest");
+    QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("5号门线路上有干扰，初始化命令没有发出，请稍后再试！")});
+    QCOMPARE(h.sim.frames(), hexes({"050204"}));
 }
 
 void FrmdoorsTest::initialiseClearsController()

@@ -113,9 +113,7 @@ menu::menu(QWidget* parent) : QMainWindow(parent)
     timer_->setInterval(CollectionSchedule::kTickMs);
     connect(timer_, &QTimer::timeout, this, &menu::collectionTick);
     connect(&Session::events(), &SessionEvents::scheduleChanged, this, &menu::applySchedule);
-    exitWait_ = new QTimer(this);
-    exitWait_->setInterval(100);
-    connect(exitWait_, &QTimer::timeout, this, &menu::exitWhenIdle);
+    exitWait_ = new LineTimer([this] { exitWhenIdle(); }, this);
 
     // A restore replaces the database under the windows that stay open
     // beside the menu: they are closed first.
@@ -406,6 +404,11 @@ void menu::showHelp()
     help_->activateWindow();
 }
 
+namespace {
+// How often the exit tool looks whether the windows at work are done.
+constexpr std::chrono::milliseconds kExitCheck{100};
+}  // namespace
+
 void menu::askExit()
 {
     if (exitWait_->isActive())
@@ -421,7 +424,7 @@ void menu::askExit()
     }
     timer_->stop();
     collectPanel_->setText(QStringLiteral("正在等待与门禁控制器的通信结束，结束后退出"));
-    exitWait_->start();
+    exitWait_->startIn(kExitCheck);
 }
 
 bool menu::windowsAtWork() const
@@ -436,9 +439,10 @@ bool menu::windowsAtWork() const
 
 void menu::exitWhenIdle()
 {
-    if (windowsAtWork())
+    if (windowsAtWork()) {
+        exitWait_->startIn(kExitCheck);
         return;
-    exitWait_->stop();
+    }
     emit exitRequested();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "app/CollectionSchedule.h"
 
+#include "link/LineClock.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -82,8 +84,9 @@ private:
     // The outcome of the last automatic collection, kept until the next.
     QLabel* collectPanel_ = nullptr;
     QTimer* timer_ = nullptr;
-    // Runs while the exit tool waits for a window still at work.
-    QTimer* exitWait_ = nullptr;
+    // Runs while the exit tool waits for a window still at work: on the
+    // line's clock, whose waits are what it waits for.
+    LineTimer* exitWait_ = nullptr;
     QPointer<QWidget> help_;
     // Modeless windows not opened by a tool (the remote opening).
     QList<QPointer<QWidget>> extraModeless_;

@@ -845,7 +845,9 @@ void FrmFKTest::unconfirmedEchoLeavesTheCardInDoubt()
     QTEST(h.prompts.texts(), "message");
     QTEST(int(heldByDatabase(h.home, 3).size()), "rowsLeft");
     QCOMPARE(endedWhenTold, 0);
-    QTRY_COMPARE(int(ended.count()), int(exitMeanwhile));
+    // The exit waits on the line's clock for the window to be done.
+    LineHome::settle(300, [&] { return ended.count() == int(exitMeanwhile); });
+    QCOMPARE(int(ended.count()), int(exitMeanwhile));
 }
 
 // Controller 1 is silent on a line with a stray byte every 40 ms: the wait

@@ -1,6 +1,7 @@
 #include "cards/CardCommands.h"
 
 #include "db/NumberText.h"
+#include "doors/ControllerLine.h"
 
 #include "link/Bcd.h"
 #include "link/LineClock.h"
@@ -234,6 +235,7 @@ QString ReadCardResult::message() const
     case Outcome::PortNotOpen: return kPortNotOpen;
     case Outcome::NoReply: return QStringLiteral("通信出错");
     case Outcome::BadReply: return QStringLiteral("通讯出错");
+    case Outcome::Disturbed: return disturbedReason();
     }
     return {};
 }
@@ -265,10 +267,15 @@ ReadCardResult ReadCard(LinePort& comm, quint8 readerAddress, const LineParams& 
             r.outcome = ReadCardResult::Outcome::Read;
             r.physical = *physical;
         } else {
-            r.outcome = ReadCardResult::Outcome::BadReply;
+            // Bytes that are no card's: a line that keeps bringing more is
+            // disturbed, which the operator must hear rather than a bad read.
+            comm.unsettle(timeout);
+            r.outcome = comm.quietAfterFailure() == QuietEnd::Disturbed ? ReadCardResult::Outcome::Disturbed
+                                                                        : ReadCardResult::Outcome::BadReply;
         }
     } else {
-        r.outcome = ReadCardResult::Outcome::NoReply;
+        r.outcome = x.status == ExchangeStatus::NotSent ? ReadCardResult::Outcome::Disturbed
+                                                        : ReadCardResult::Outcome::NoReply;
     }
     comm.clear();
     comm.close();

@@ -138,6 +138,7 @@ struct ReadCardResult {
         PortNotOpen,  // "串口通信端口没有打开"
         NoReply,      // fewer than eight bytes in the time-out: "通信出错"
         BadReply,     // wrong header or card bytes that are not decimal: "通讯出错"
+        Disturbed,    // bytes kept coming on the line: "线路上有干扰"
     };
     Outcome outcome = Outcome::NoReply;
     QString physical;

@@ -240,7 +240,10 @@ std::optional<QList<SourceCard>> sourcesOn(QSqlDatabase db, int address)
 
 std::optional<QList<SourceCard>> sourcesOfDepartment(QSqlDatabase db, const QString& department)
 {
-    return sources(db, QStringLiteral("SELECT 卡号, 物理卡号 FROM fakapl WHERE 部门 = ? ORDER BY 卡号, 地址"),
+    // A card comes once, with the row of its lowest controller (SQLite
+    // takes the other columns from the row that MIN() picked).
+    return sources(db,
+                   QStringLiteral("SELECT 卡号, 物理卡号, MIN(地址) FROM fakapl WHERE 部门 = ? GROUP BY 卡号 ORDER BY 卡号"),
                    {department.trimmed()});
 }
 

@@ -108,8 +108,8 @@ std::optional<QStringList> cardsOn(QSqlDatabase db, int address);
 std::optional<QStringList> cardsOfDepartment(QSqlDatabase db, const QString& department);
 
 // The sources of an extension: one card (its first row, none when it is
-// not issued), every row of a controller, every row of a department's
-// holders (a card held on three controllers comes three times).
+// not issued), every row of a controller, every card of a department's
+// holders (once, with the row of its lowest controller).
 std::optional<QList<SourceCard>> sourceCard(QSqlDatabase db, const QString& card);
 std::optional<QList<SourceCard>> sourcesOn(QSqlDatabase db, int address);
 std::optional<QList<SourceCard>> sourcesOfDepartment(QSqlDatabase db, const QString& department);

@@ -47,6 +47,7 @@ private slots:
     void refusedSendsNothing_data();
     void refusedSendsNothing();
     void callersOptions();
+    void readCardOnADisturbedLine();
     void readCard_data();
     void readCard();
     void wrongHeaderThenGoodRead();
@@ -189,6 +190,19 @@ void CardCommandsTest::callersOptions()
     QCOMPARE(quiet.outcome, CardOutcome::PortNotOpen);
     QVERIFY(quiet.portMessage.isEmpty());
     QCOMPARE(h.sim.controller(4)->cards.size(), 1);
+}
+
+// The reader's answer comes at the line's pace with stray bytes between
+// its own: the operator hears of the line, not of a bad read.
+void CardCommandsTest::readCardOnADisturbedLine()
+{
+    LineHome h(LineHome::Wire::Memory);
+    h.sim.setReader(1);
+    QVERIFY(h.sim.layCard(QStringLiteral("0012345678")));
+    QCOMPARE(h.sim.command(QStringLiteral("pace reader on")), QStringLiteral("ok"));
+    h.sim.setChatter(2);
+    LinePort comm;
+    QCOMPARE(ReadCard(comm, 1, Session::lineParams()).message(), QStringLiteral("线路上有干扰"));
 }
 
 void CardCommandsTest::readCard_data()

@@ -140,8 +140,9 @@ void FrmEtDTest::byDepartmentSendsACardOnce()
     selectTargets(win.targets(), {"2", "4"});
     win.add();
     QCOMPARE(h.prompts.texts(), QStringList{QStringLiteral("添加完毕！")});
-    // 000001 comes three times (once per controller holding it) but goes
+    // 000001, held on three controllers, is one card of the run and goes
     // to 4 once; 000002 goes to 2 and 4. No mode was chosen: in and out.
+    QCOMPARE(child<QLabel>(*win.w, "RunText")->text(), QStringLiteral("第 4 / 4 张"));
     QCOMPARE(addedCards(h.sim, 4), (QStringList{"000001", "000002"}));
     QCOMPARE(addedCards(h.sim, 2), QStringList{QStringLiteral("000002")});
     QCOMPARE(h.sim.frames().size(), 3);

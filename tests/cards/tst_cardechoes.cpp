@@ -27,11 +27,16 @@ void CardEchoTest::echoOutcomes_data()
     // card all the same: the line cannot tell the PC so.
     QTest::addColumn<int>("heldAfterAdd");
     QTest::addColumn<int>("chatterMs");  // a stray byte on the line this often (0: none)
-    QTest::newRow("echo at 1.5 s") << 1500 << false << false << CardOutcome::Acknowledged << 1 << 0;
-    QTest::newRow("silent") << 0 << true << false << CardOutcome::NotAnswered << 0 << 0;
-    QTest::newRow("echo after 2 s") << 2600 << false << false << CardOutcome::NotAnswered << 1 << 0;
-    QTest::newRow("other address") << 0 << false << true << CardOutcome::WrongEcho << 1 << 0;
-    QTest::newRow("silent on a chattering line") << 0 << true << false << CardOutcome::Disturbed << 0 << 40;
+    // The add's time on the line: its frame (22 bytes, 23 ms), the wait
+    // for the echo (2 s), and after a wrong or missing one the quiet the
+    // line keeps for that wait (given up at three times it; on the
+    // chattering line from its first stray byte, taken for the answer).
+    QTest::addColumn<int>("tookMs");
+    QTest::newRow("echo at 1.5 s") << 1500 << false << false << CardOutcome::Acknowledged << 1 << 0 << 1522;
+    QTest::newRow("silent") << 0 << true << false << CardOutcome::NotAnswered << 0 << 0 << 4000;
+    QTest::newRow("echo after 2 s") << 2600 << false << false << CardOutcome::NotAnswered << 1 << 0 << 4622;
+    QTest::newRow("other address") << 0 << false << true << CardOutcome::WrongEcho << 1 << 0 << 2022;
+    QTest::newRow("silent on a chattering line") << 0 << true << false << CardOutcome::Disturbed << 0 << 40 << 6040;
 }
 
 void CardEchoTest::echoOutcomes()
@@ -52,8 +57,7 @@ void CardEchoTest::echoOutcomes()
     const CardSendOptions o = CardSendOptions::issuing(Session::lineParams());
     const LineClock::Time start = LineClock::now();
     QCOMPARE(addtodoor(comm, 3, QStringLiteral("1"), QStringLiteral("000001"), {}, o).outcome, outcome);
-    if (outcome == CardOutcome::NotAnswered)
-        QVERIFY(LineClock::now() - start >= std::chrono::milliseconds(2000));
+    QTEST(int(std::chrono::duration_cast<std::chrono::milliseconds>(LineClock::now() - start).count()), "tookMs");
     QVERIFY(!comm.isOpen());
     // A late echo of the add must be out before the delete goes.
     QVERIFY(LineHome::settle(5000, [&] { return !h.sim.sending(); }));

@@ -337,6 +337,34 @@ private slots:
                  qPrintable(QString::number((LineClock::now() - start).count())));
     }
 
+    // A whole answer read a part at a time (a stream) ends when nothing
+    // came within 20 ms of its last byte, counted from when that byte
+    // came, however late the program looks.
+    void streamWatch_data()
+    {
+        QTest::addColumn<int>("strayAfterMs");
+        QTest::addColumn<int>("lateMs");  // the program looks this much later
+        QTest::addColumn<bool>("ended");
+        QTest::newRow("a byte right after") << 1 << 0 << false;
+        QTest::newRow("a byte 15 ms after") << 15 << 0 << false;
+        QTest::newRow("a byte 25 ms after") << 25 << 0 << true;
+        QTest::newRow("a byte 25 ms after, looked at 40 ms late") << 25 << 40 << true;
+        QTest::newRow("a byte 15 ms after, looked at 40 ms late") << 15 << 40 << false;
+    }
+    void streamWatch()
+    {
+        QFETCH(int, strayAfterMs);
+        QFETCH(int, lateMs);
+        QCOMPARE(sim_->command(QStringLiteral("stray 1 7 %1").arg(strayAfterMs)), QStringLiteral("ok"));
+        LinePort port;
+        QVERIFY(port.open(params()).ok());
+        QVERIFY(port.send(hex("010204")));
+        QVERIFY(port.waitForBytes(15, 3s));
+        QCOMPARE(port.read().size(), 15);
+        LineClock::pause(std::chrono::milliseconds(lateMs));
+        QTEST(port.answerEnded(3s), "ended");
+    }
+
     // Under a bound only silence is cut short: a reply that keeps coming is
     // waited for to the exchange's own 30 s; a pause is cut to the bound.
     void boundCutsOnlySilence_data()

@@ -1,7 +1,6 @@
 // A text box reads its label as its name, so a screen reader (and a
 // keyboard user asking for it) can tell the boxes of a window apart.
 
-#include "support/AppFont.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
 #include "support/ToolWindowVisits.h"
@@ -28,7 +27,6 @@ class BoxLabelsTest : public QObject {
 private slots:
     void textBoxReadsItsLabel_data();
     void textBoxReadsItsLabel();
-    void everyBoxHasAName_data();
     void everyBoxHasAName();
 };
 
@@ -71,20 +69,13 @@ void BoxLabelsTest::textBoxReadsItsLabel()
 }
 
 // Every text box, combo box, date or time picker and icon button of every
-// window, holding a value, at the system font and a large one: what the
-// accessibility bridge gives a screen reader is a name of its own (its
+// window (shown or not: a tool bar's » button shows only on a small screen),
+// holding a value: the accessibility bridge gives it a name of its own (its
 // label, else its group's caption, a pair's with its part), never its
-// value, and no two alike in one window. A reader names a combo box by the
-// labels the bridge relates to it, before its name.
-void BoxLabelsTest::everyBoxHasAName_data()
-{
-    AppFont::sizes();
-}
-
+// value, and no two alike in one window. A screen reader takes a combo
+// box's labels, where the bridge relates any, before its name.
 void BoxLabelsTest::everyBoxHasAName()
 {
-    QFETCH(qreal, points);
-    const AppFont::Sized font(points);
     TestHome home;
     ScriptedPrompter prompter;
     QStringList faults;

@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -63,12 +64,7 @@ public:
     }
     ~Counter()
     {
-        {
-            std::lock_guard lock(m_);
-            stopped_ = true;
-            if (handle_)
-                sqlite3_interrupt(handle_);
-        }
+        stopped_ = true;
         finish();
     }
 
@@ -122,30 +118,28 @@ private:
                 counted(-1, q.lastError().isValid() ? q.lastError().text() : db.lastError().text());
             }
             q = QSqlQuery();
-            watch(nullptr);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
     }
 
-    bool stopped()
-    {
-        std::lock_guard lock(m_);
-        return stopped_;
-    }
+    bool stopped() const { return stopped_; }
 
+    // Whatever statement runs when this object goes stops within a
+    // thousand steps of SQLite's machine (an interrupt between two
+    // statements would be lost).
     bool watch(sqlite3* handle)
     {
-        std::lock_guard lock(m_);
-        handle_ = handle;
+        if (handle)
+            sqlite3_progress_handler(handle, 1000, [](void* self) { return static_cast<Counter*>(self)->stopped() ? 1 : 0; },
+                                     this);
         return !stopped_;
     }
 
     std::mutex m_;
     std::condition_variable held_;
     bool holding_ = false;   // its view of the database is fixed
-    sqlite3* handle_ = nullptr;
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
     std::thread thread_;
 };
 

@@ -47,6 +47,10 @@ public:
 
 signals:
     void readyRead();
+    // The device failed under the open port: it went away (an adapter
+    // pulled, the other end of a terminal closed) or refused a read or a
+    // write. isOpen() is false from then on; only opening it again helps.
+    void failed(const QString& reason);
 };
 
 // The real port, unless a test gave a factory of its own (none: the real

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 class MemoryPort : public SerialTransport {
 public:
     explicit MemoryPort(MemoryLine* line) : line_(line) {}
@@ -14,13 +16,14 @@ public:
     bool open(const SerialTransport::Config& config, QString* error) override
     {
         close();
-        if (!line_ || config.device != line_->device_ || line_->open_) {
+        if (!line_ || config.device != line_->device_ || line_->open_ || line_->pulled_) {
             if (error)
                 *error = line_ && line_->open_ ? QStringLiteral("Device or resource busy")
                                                : QStringLiteral("No such file or directory");
             return false;
         }
         line_->open_ = this;
+        line_->received_.clear();
         outBufSize_ = config.outBufSize;
         return true;
     }
@@ -100,6 +103,15 @@ MemoryLine::~MemoryLine()
     setSerialTransportFactory({});
     sim_.setOutput({});
     QFile::remove(link_);
+}
+
+void MemoryLine::pull()
+{
+    pulled_ = true;
+    received_.clear();
+    onTheWay_.clear();
+    if (MemoryPort* port = std::exchange(open_, nullptr))
+        emit port->failed(QStringLiteral("Input/output error"));
 }
 
 void MemoryLine::arrive()

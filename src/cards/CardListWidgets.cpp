@@ -2,12 +2,10 @@
 
 #include "cards/CardLists.h"
 #include "db/Clock.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QTimeEdit>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -76,7 +74,7 @@ QList<int> selectedAddresses(const QListWidget* list)
     return out;
 }
 
-void resetPickers(QDateEdit* const (&dates)[2], QComboBox* const (&weekdays)[2], QTimeEdit* const (&times)[2])
+void resetPickers(DateBox* const (&dates)[2], QComboBox* const (&weekdays)[2], TimeBox* const (&times)[2])
 {
     const QDate today = Clock::today();
     for (int i = 0; i < 2; ++i) {

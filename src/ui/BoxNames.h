@@ -8,9 +8,11 @@ namespace BoxNames {
 
 // Names every text box, combo box and date or time picker of `window`
 // that has no name yet: after the label whose buddy it is, else after the
-// caption of the group it stands in. Call it once the window's controls
-// and buddies are made. A combo box gets its name set even beside a
-// buddy: some desktops read a combo box's value as its name.
+// caption of the group it stands in; and the button a tool bar or menu bar
+// shows for the tools it has no room for. Call it once the window's
+// controls and buddies are made. A combo box gets its name set even beside
+// a buddy, and the accessibility bridge reads that name (not the box's
+// value, nor the caption of its group) once any of these has been called.
 void fromLabels(QWidget* window);
 
 // Names `box` after `caption`, a label or a check box that stands for it

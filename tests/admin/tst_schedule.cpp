@@ -1,6 +1,7 @@
 // The reader-address window and the collection-schedule window.
 
 #include "support/OperatorInput.h"
+#include "support/PickerInput.h"
 #include "support/Controls.h"
 #include "app/MainWindow.h"
 #include "admin/CollectSchedule.h"
@@ -10,7 +11,6 @@
 #include "db/Clock.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
-#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,9 @@
 #include "attendance/FrmWTS.h"
 #include "attendance/WorkTimes.h"
 #include "support/Controls.h"
-#include "support/OperatorInput.h"
+#include "support/PickerInput.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
-#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>

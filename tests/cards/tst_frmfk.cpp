@@ -12,8 +12,7 @@
 #include "db/Clock.h"
 #include "session/Session.h"
 #include "support/ReadOnlyMount.h"
-#include "support/OperatorInput.h"
-#include "ui/DateTimeBoxes.h"
+#include "support/PickerInput.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -4,9 +4,8 @@
 #include "support/CardQueryRows.h"
 #include "support/CardQueryWindow.h"
 #include "support/Controls.h"
-#include "support/OperatorInput.h"
+#include "support/PickerInput.h"
 #include "support/ScriptedPrompter.h"
-#include "ui/DateTimeBoxes.h"
 
 #include <QCheckBox>
 #include <QLabel>

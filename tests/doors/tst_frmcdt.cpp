@@ -5,8 +5,7 @@
 #include "db/Clock.h"
 #include "doors/FrmCDT.h"
 #include "session/Session.h"
-#include "support/OperatorInput.h"
-#include "ui/DateTimeBoxes.h"
+#include "support/PickerInput.h"
 
 #include <QApplication>
 #include <QComboBox>

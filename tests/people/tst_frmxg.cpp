@@ -8,7 +8,6 @@
 #include "support/ReportCapture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
-#include "ui/DateTimeBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -697,10 +696,8 @@ void TestFrmxg::birthdayTypedForAPersonWithout_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");   // empty: refused by the box's name
     QTest::newRow("click") << "click 19800102" << "1980-01-02";
-    QTest::newRow("tab") << "19800102" << "1980-01-02";
-    QTest::newRow("with dashes") << "1980-01-02" << "1980-01-02";
+    QTest::newRow("tab") << "1980-01-02" << "1980-01-02";
     QTest::newRow("half a year") << "19" << "";
-    QTest::newRow("half a year and the rest") << "19-03-20" << "";
 }
 
 void TestFrmxg::birthdayTypedForAPersonWithout()

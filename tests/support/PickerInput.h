@@ -1,9 +1,12 @@
 #pragma once
 // What an operator does to the focused date or time box, a step per word
 // of a script: text typed as keys, "^A" (Ctrl+A), "paste:text" (Ctrl+V),
-// "up", "down", "home", "wheel" (one notch away), "click" (into its
+// "up", "down", "wheel" (one notch away), "click" (into its
 // start), "calendar" (its button, then Escape) or "calendar:N" (its
 // button, then day N clicked).
+
+#include "support/OperatorInput.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -29,12 +32,11 @@ inline void operate(QWidget* box, const QString& script)
 {
     for (const QString& step : script.split(u' ')) {
         QWidget* focused = QApplication::focusWidget();
-        const QList<QString> keys{"up", "down", "home"};
         if (step == QLatin1String("^A") || step.startsWith(QLatin1String("paste:"))) {
             QApplication::clipboard()->setText(step.mid(6));
             QTest::keyClick(focused, step == QLatin1String("^A") ? Qt::Key_A : Qt::Key_V, Qt::ControlModifier);
-        } else if (keys.contains(step)) {
-            QTest::keyClick(focused, QList{Qt::Key_Up, Qt::Key_Down, Qt::Key_Home}.at(keys.indexOf(step)));
+        } else if (step == QLatin1String("up") || step == QLatin1String("down")) {
+            QTest::keyClick(focused, step == QLatin1String("up") ? Qt::Key_Up : Qt::Key_Down);
         } else if (step == QLatin1String("wheel")) {
             QWheelEvent notch({3, 3}, box->mapToGlobal(QPointF(3, 3)), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
             QApplication::sendEvent(box, &notch);

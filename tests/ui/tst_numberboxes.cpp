@@ -190,9 +190,8 @@ void NumberBoxesTest::datesAtTheEdges_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("typed");
     for (const char* window : {"FrmFK", "FrmEtD", "FrmCDT"})
-        for (const char* d : {"19991231", "20000101", "20240229", "20991231", "21000101", "20250231", "20240631",
-                              "2027-01-05", "2027-12-31", "25", "203", "2027-1", "25-12-31", "2023-02-29 up",
-                              "2023-02-29 down", "2023-02-29 wheel", "2023-02-29 calendar"})
+        for (const char* d : {"19991231", "20000101", "20240229", "20991231", "21000101", "20250231", "20240631", "2027-01-05", "2027-12-31",
+                              "25", "203", "2027-1", "25-12-31", "2023-02-29 up", "2023-02-29 down", "2023-02-29 wheel", "2023-02-29 calendar"})
             QTest::addRow("%s %s", window, d) << QString::fromLatin1(window) << QString::fromLatin1(d);
 }
 
@@ -228,9 +227,8 @@ void NumberBoxesTest::datesAtTheEdges()
     if (!outside)
         QCOMPARE(window == "FrmCDT" ? (QList{c.clock().date(), c.clock().date()})
                                     : (QList{c.cards.value(0).startDate(), c.cards.value(0).endDate()}), (QList{date, date}));
-    if (window != "FrmCDT")
-        QCOMPARE(h.home.scalar(QStringLiteral("SELECT group_concat(开始日期 || ' ' || 截止日期) FROM faka WHERE 地址 = 1")).toString(),
-                 outside ? QString() : date.toString(Qt::ISODate) + u' ' + date.toString(Qt::ISODate));
+    if (const QString iso = date.toString(Qt::ISODate); window != "FrmCDT")
+        QCOMPARE(h.home.scalar("SELECT group_concat(开始日期 || ' ' || 截止日期) FROM faka WHERE 地址 = 1").toString(), outside ? QString() : iso + u' ' + iso);
 }
 
 QTEST_MAIN(NumberBoxesTest)

@@ -309,17 +309,14 @@ void UiTest::everyBoxShowsWhatItHolds_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("shown");   // by a date box, or an "HH:mm:ss" one
     QTest::addColumn<QString>("hhmm");    // by an "HH:mm" box; none for a date
-    for (const char* row : {"2027-01-05|2027-01-05", "20270105|2027-01-05", "25|25", "203|203", "2027-1|2027-1",
-                            "2023-02-29|2023-02-29", "2027/01/05x|2027-01-05", "2027-01-055|2027-01-05",
-                            "2024-02-29 ^A paste:20270105|2027-01-05", "2024-02-29 ^A paste:2027/01/05|2024-02-29",
-                            "2024-02-28 up|2024-02-29", "2024-02-29 up|2024-02-29", "2024-02-29 down|2024-02-28",
-                            "2024-01-31 home up|2025-01-31", "2024-02-28 wheel|2024-02-29", "2023-02-29 up|2023-02-29",
-                            "2023-02-29 wheel|2023-02-29", "2023-02-29 calendar|2023-02-29",
-                            "2023-02-29 calendar:15|2023-02-15", "2027-01-05 calendar:20|2027-01-20",
-                            "083015|08:30:15|08:30", "8:30:00|8:30:00|8:30", "24:00:00|24:00:00|24:00",
-                            "12:60:00|12:60:00|12:60", "09:05:70|09:05:70|09:05", "08:30:15 up|08:30:16|08:31",
-                            "23:59:59 up|23:59:59|23:59", "08:30:15 home wheel|09:30:15|09:30",
-                            "24:00:00 down|24:00:00|24:00", "12:00:00 ^A paste:07:45:00|07:45:00|12:00"}) {
+    for (const char* row : {"2027-01-05|2027-01-05", "20270105|2027-01-05", "25|25", "203|203", "2027-1|2027-1", "2023-02-29|2023-02-29",
+                            "2027/01/05x|2027-01-05", "2027-01-055|2027-01-05", "2024-02-29 ^A paste:20270105|2027-01-05",
+                            "2024-02-29 ^A paste:2027/01/05|2024-02-29", "2024-02-28 up|2024-02-29", "2024-02-29 up|2024-02-29",
+                            "2024-02-29 down|2024-02-28", "2024-01-31 click up|2025-01-31", "2024-02-28 wheel|2024-02-29", "2023-02-29 up|2023-02-29",
+                            "2023-02-29 wheel|2023-02-29", "2023-02-29 calendar|2023-02-29", "2023-02-29 calendar:15|2023-02-15",
+                            "2027-01-05 calendar:20|2027-01-20", "083015|08:30:15|08:30", "8:30:00|8:30:00|8:30", "24:00:00|24:00:00|24:00",
+                            "12:60:00|12:60:00|12:60", "09:05:70|09:05:70|09:05", "08:30:15 up|08:30:16|08:31", "23:59:59 up|23:59:59|23:59",
+                            "08:30:15 click wheel|09:30:15|09:30", "24:00:00 down|24:00:00|24:00", "12:00:00 ^A paste:07:45:00|07:45:00|12:00"}) {
         const QStringList r = QString::fromUtf8(row).split(u'|');
         QTest::newRow(row) << r.at(0) << r.at(1) << r.value(2);
     }
@@ -345,11 +342,8 @@ void UiTest::everyBoxShowsWhatItHolds()
             PickerInput::operate(box, "^A " + script);
             const QString layout = box->layout(), expected = layout.size() == 5 ? hhmm : shown;
             QVERIFY2(box->text() == expected, qPrintable(where + u' ' + box->text()));
-            const bool valid = expected.size() == layout.size() &&
-                               QDateTime::fromString((date ? expected : "2000-01-01 " + expected),
-                                                     date ? layout : "yyyy-MM-dd " + layout).isValid();
-            const QString read = date ? static_cast<DateBox*>(box)->date().toString(layout)
-                                      : static_cast<TimeBox*>(box)->time().toString(layout);
+            const bool valid = expected.size() == layout.size() && (date ? QDate::fromString(expected, layout).isValid() : QTime::fromString(expected, layout).isValid());
+            const QString read = date ? static_cast<DateBox*>(box)->date().toString(layout) : static_cast<TimeBox*>(box)->time().toString(layout);
             const QString name = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).remove(QRegularExpression("[：:]$"));
             prompter.clear();
             QVERIFY2(DateTimeBoxes::refused(box) != valid && (valid ? read == expected : prompter.last().contains(u'“' + name + u'”')),

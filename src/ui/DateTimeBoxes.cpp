@@ -295,16 +295,15 @@ void DateBox::showCalendar()
     if (first_.isValid())
         calendar_->setDateRange(first_, last_);
     // A text that names no day opens the calendar on the month typed, if
-    // that much is whole, with nothing of it picked.
-    const QDate today = Clock::today();
-    const QDate named = date();
-    calendar_->setSelectedDate(named.isValid() ? named : today);
+    // that much is whole, else on today; what it shows chosen is only
+    // written when the operator picks it.
     const QStringList pieces = text().split(u'-');
     const QDate month = pieces.size() > 1 && pieces.at(0).size() == 4 && pieces.at(1).size() == 2
                             ? QDate(pieces.at(0).toInt(), pieces.at(1).toInt(), 1)
                             : QDate();
-    const QDate page = named.isValid() ? named : month.isValid() ? month : today;
-    calendar_->setCurrentPage(page.year(), page.month());
+    const QDate shown = date().isValid() ? date() : month.isValid() ? month : Clock::today();
+    calendar_->setSelectedDate(shown);
+    calendar_->setCurrentPage(shown.year(), shown.month());
 
     const QSize size = calendar_->sizeHint();
     const QRect room = screen()->availableGeometry();

@@ -3,6 +3,7 @@
 #include "session/Session.h"
 #include "db/Database.h"
 #include "db/ProgramFolder.h"
+#include "ui/BoxNames.h"
 #include "ui/FileDialogs.h"
 #include "ui/Prompter.h"
 #include "ui/WorkProgress.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("door"));
     QApplication::setApplicationDisplayName(Prompter::applicationTitle());
     useChinese(app);
+    BoxNames::readOverTheBridge();
 
     ProgramFolder::set(ProgramFolder::choose(QApplication::arguments()));
     // One program per folder: two would both own the serial line, both

@@ -2,6 +2,7 @@
 
 #include "db/BoundQuery.h"
 #include "db/DatabaseInternal.h"
+#include "db/LockWait.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -38,7 +39,8 @@ QVariantList rowOf(const QSqlQuery& q, int fields)
 // the statement it runs.
 class QueryGridModel::Counter {
 public:
-    using Counted = std::function<void(int rows)>;
+    // The rows, or below 0 with the database's message.
+    using Counted = std::function<void(int rows, const QString& why)>;
     using Tail = std::function<void(int first, QList<QVariantList> rows)>;
 
     Counter(const QString& file, const QString& sql, const QVariantList& values, int fields, Counted counted, Tail tail)
@@ -64,6 +66,7 @@ private:
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
+            db.setConnectOptions(LockWait::connectOptions());
             if (db.open() && Database::applySettings(db) && watch(Database::internal::handleOf(db)) &&
                 db.transaction()) {
                 // The count and the last page on one view of the database.
@@ -72,7 +75,7 @@ private:
                 if (BoundQuery::run(q, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), values) && q.next()) {
                     const int rows = q.value(0).toInt();
                     q.finish();
-                    counted(rows);
+                    counted(rows, QString());
                     const int first = std::max(0, rows - kTailRows) / kPage * kPage;
                     QList<QVariantList> last;
                     if (BoundQuery::run(q, sql + QStringLiteral(" LIMIT -1 OFFSET ?"), QVariantList(values) << first)) {
@@ -81,14 +84,24 @@ private:
                         if (!q.lastError().isValid())
                             tail(first, last);
                     }
+                } else if (!stopped()) {
+                    counted(-1, q.lastError().text());
                 }
                 q.finish();
                 db.rollback();
+            } else if (!stopped()) {
+                counted(-1, db.lastError().text());
             }
             watch(nullptr);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+    }
+
+    bool stopped()
+    {
+        std::lock_guard lock(m_);
+        return stopped_;
     }
 
     bool watch(sqlite3* handle)
@@ -170,8 +183,15 @@ bool QueryGridModel::show(QSqlQuery&& query, QString* error)
     const quint64 shown = shown_;
     counter_ = std::make_unique<Counter>(
         QString::fromUtf8(file), sql_, values_, fields_,
-        [this, shown](int rows) {
-            QMetaObject::invokeMethod(this, [this, shown, rows] { if (shown == shown_) setTotal(rows); }, Qt::QueuedConnection);
+        [this, shown](int rows, const QString& why) {
+            QMetaObject::invokeMethod(this, [this, shown, rows, why] {
+                if (shown != shown_)
+                    return;
+                if (rows >= 0)
+                    setTotal(rows);
+                else if (!total_)
+                    emit notCounted(why);
+            }, Qt::QueuedConnection);
         },
         [this, shown](int first, const QList<QVariantList>& rows) {
             QMetaObject::invokeMethod(this, [this, shown, first, rows] {

@@ -55,6 +55,8 @@ public:
 signals:
     // The rows of the query are counted: `rows` of them.
     void counted(int rows);
+    // They could not be counted (the grid still reads on as it scrolls).
+    void notCounted(const QString& why);
 
 private:
     class Counter;

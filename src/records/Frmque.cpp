@@ -104,6 +104,8 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     RecordCount->setObjectName(QStringLiteral("RecordCount"));
     connect(Data2, &QueryGridModel::counted, RecordCount,
             [this](int rows) { RecordCount->setText(QStringLiteral("共 %1 条记录").arg(rows)); });
+    connect(Data2, &QueryGridModel::notCounted, RecordCount,
+            [this](const QString& why) { RecordCount->setText(QStringLiteral("记录条数未能统计：%1").arg(why)); });
 
     // Three rows of filters beside the buttons' column: the window keeps a
     // large font on a small screen.

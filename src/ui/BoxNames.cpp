@@ -112,14 +112,6 @@ QAccessibleInterface* namedBoxes(const QString&, QObject* object)
     return box ? new NamedComboBox(box) : nullptr;
 }
 
-// After the application made Qt's own factories: the last one installed is
-// asked first.
-void readNamesOverTheBridge()
-{
-    static const bool installed = (QAccessible::installFactory(namedBoxes), true);
-    Q_UNUSED(installed);
-}
-
 // The button that a tool bar or menu bar too narrow for its tools shows
 // for the rest (as on a small screen with a large font) has no text.
 void nameOverflowButtons(QWidget* window)
@@ -137,9 +129,17 @@ void nameOverflowButtons(QWidget* window)
 
 namespace BoxNames {
 
+void readOverTheBridge()
+{
+    // After the application made Qt's own factories: the last one
+    // installed is asked first.
+    static const bool installed = (QAccessible::installFactory(namedBoxes), true);
+    Q_UNUSED(installed);
+}
+
 void fromLabels(QWidget* window)
 {
-    readNamesOverTheBridge();
+    readOverTheBridge();
     nameOverflowButtons(window);
     QHash<const QWidget*, QString> labelled;
     for (const QLabel* label : window->findChildren<QLabel*>()) {
@@ -157,7 +157,7 @@ void fromLabels(QWidget* window)
 
 void after(QWidget* box, const QWidget* caption)
 {
-    readNamesOverTheBridge();
+    readOverTheBridge();
     if (const auto* label = qobject_cast<const QLabel*>(caption))
         box->setAccessibleName(::caption(label->text()));
     else if (const auto* button = qobject_cast<const QAbstractButton*>(caption))
@@ -166,7 +166,7 @@ void after(QWidget* box, const QWidget* caption)
 
 void part(QWidget* box, const QString& label, const QString& part)
 {
-    readNamesOverTheBridge();
+    readOverTheBridge();
     const QString words = caption(label);
     box->setAccessibleName(words.isEmpty() ? part : words + u' ' + part);
 }

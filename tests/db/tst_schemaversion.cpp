@@ -102,26 +102,17 @@ void writeOlderDatabase(const QString& file)
     });
 }
 
-// A database of `version` as the program made it then, with a year of a
-// small site's records: the indexes the later steps build are not there.
-void writeAtVersion(const QString& file, int version)
+// A database of `version` as the program made it then, before the
+// indexes `later` that the later steps build, with a small site's records.
+void writeAtVersion(const QString& file, int version, const QStringList& later)
 {
-    const char* const builtBy[][7] = {
-        {}, {}, {},
-        {"data_card_pass", "data_time", "data_address", "people_department", "people_name", "people_card_value",
-         "datakq_department"},
-        {"people_department_nocase", "dfaka_department_nocase", "datakq_name"},
-        {"data_address_card"},
-    };
     QVERIFY(Database::createDelivered(file));
-    withFile(file, [version, &builtBy](QSqlDatabase db) {
+    withFile(file, [&](QSqlDatabase db) {
         TestHome::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                                           "INSERT INTO data SELECT i % 100, printf('%06d', i % 3000), "
                                           "date('2025-01-01', '+' || (i % 365) || ' days'), '08:00:00', 1, '锁一进' FROM n"));
-        for (int step = version + 1; step <= Schema::currentVersion(); ++step)
-            for (const char* index : builtBy[step])
-                if (index)
-                    TestHome::exec(db, QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+        for (const QString& index : later)
+            TestHome::exec(db, QStringLiteral("DROP INDEX ") + index);
         TestHome::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
     });
 }
@@ -178,19 +169,25 @@ private slots:
 void SchemaVersionTest::upgradeStepsReportWhileTheyRun_data()
 {
     QTest::addColumn<int>("from");
+    QTest::addColumn<QStringList>("later");
     QTest::addColumn<QList<int>>("reportingSteps");   // the versions they start from
-    QTest::newRow("the door's card index") << 4 << QList<int>{4};
-    QTest::newRow("the query indexes, then the door's card index") << 2 << QList<int>{2, 4};
+    const QStringList doorCard{"data_address_card"};
+    QTest::newRow("the door's card index") << 4 << doorCard << QList<int>{4};
+    QTest::newRow("the query indexes, then the door's card index")
+        << 2 << doorCard + QStringList{"data_card_pass", "data_time", "data_address", "people_department", "people_name",
+                                       "people_card_value", "people_department_nocase", "dfaka_department_nocase", "datakq_name"}
+        << QList<int>{2, 4};
 }
 
 void SchemaVersionTest::upgradeStepsReportWhileTheyRun()
 {
     QFETCH(int, from);
+    QFETCH(QStringList, later);
     QFETCH(QList<int>, reportingSteps);
     QTemporaryDir dir;
     ProgramFolder::set(dir.path());
     const QString file = Database::livePath();
-    writeAtVersion(file, from);
+    writeAtVersion(file, from, later);
     // The version on disk at each report tells which step was running.
     QSet<int> reportedDuring;
     int last = -1;

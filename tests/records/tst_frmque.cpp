@@ -279,24 +279,23 @@ void TestFrmque::recordCellsAreCorrectedInPlace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");   // the record's field afterwards
     QTest::addColumn<QString>("refusal");
-    QTest::addColumn<QString>("holder");   // the row's and the print's name afterwards
-    QTest::newRow("card of another person") << 3 << "000003" << "000003" << "" << "李四";
-    QTest::newRow("card nobody holds") << 3 << "999999" << "000001" << "修改未保存：卡号 999999 不属于任何人员" << "张三";
-    QTest::newRow("card not six digits") << 3 << "00001" << "000001" << "卡号应为6位数字" << "张三";
-    QTest::newRow("day") << 4 << "2024-3-7" << "2024-03-07" << "" << "张三";
-    QTest::newRow("no such day") << 4 << "2024-02-30" << "2024-03-05" << "日期应为“年-月-日”，如2024-03-01" << "张三";
-    QTest::newRow("time") << 5 << "8:31" << "08:31:00" << "" << "张三";
-    QTest::newRow("no such time") << 5 << "25:00" << "08:30:00" << "时间应为“时:分:秒”，如08:30:00" << "张三";
-    QTest::newRow("address") << 6 << "12" << "12" << "" << "张三";
-    QTest::newRow("address too high") << 6 << "100" << "7" << "地址应为0到99之间的整数" << "张三";
-    QTest::newRow("direction") << 7 << "锁二进" << "锁二进" << "" << "张三";
-    QTest::newRow("no such direction") << 7 << "锁三进" << "锁一进" << "进出标志应为锁一进、锁一出、锁二进或锁二出" << "张三";
-    QTest::newRow("channel") << 8 << "3" << "3" << "" << "张三";
+    QTest::newRow("card of another person") << 3 << "000003" << "000003" << "";
+    QTest::newRow("card nobody holds") << 3 << "999999" << "000001" << "修改未保存：卡号 999999 不属于任何人员";
+    QTest::newRow("card not six digits") << 3 << "00001" << "000001" << "卡号应为6位数字";
+    QTest::newRow("day") << 4 << "2024-3-7" << "2024-03-07" << "";
+    QTest::newRow("no such day") << 4 << "2024-02-30" << "2024-03-05" << "日期应为“年-月-日”，如2024-03-01";
+    QTest::newRow("time") << 5 << "8:31" << "08:31:00" << "";
+    QTest::newRow("no such time") << 5 << "25:00" << "08:30:00" << "时间应为“时:分:秒”，如08:30:00";
+    QTest::newRow("address") << 6 << "12" << "12" << "";
+    QTest::newRow("address too high") << 6 << "100" << "7" << "地址应为0到99之间的整数";
+    QTest::newRow("direction") << 7 << "锁二进" << "锁二进" << "";
+    QTest::newRow("no such direction") << 7 << "锁三进" << "锁一进" << "进出标志应为锁一进、锁一出、锁二进或锁二出";
+    QTest::newRow("channel") << 8 << "3" << "3" << "";
     QTest::newRow("no such channel") << 8 << "5" << "1"
-                                     << "采集标志应为1到4的整数（1锁一进，2锁一出，3锁二进，4锁二出）" << "张三";
+                                     << "采集标志应为1到4的整数（1锁一进，2锁一出，3锁二进，4锁二出）";
     // 08:30 with channel 2 is already there: the record would be that one.
     QTest::newRow("the same pass as another") << 8 << "2" << "1"
-                                              << "修改未保存：改后与另一条打卡记录（卡号、日期、时间、地址和采集标志都相同）重复" << "张三";
+                                              << "修改未保存：改后与另一条打卡记录（卡号、日期、时间、地址和采集标志都相同）重复";
 }
 
 void TestFrmque::recordCellsAreCorrectedInPlace()
@@ -305,7 +304,6 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, refusal);
-    QFETCH(QString, holder);
     Home h;
     CountingViewer viewer;
     h.home.exec(QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
@@ -343,7 +341,9 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QCOMPARE(h.prompts.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     QCOMPARE(grid->model()->index(row, column).data().toString(), refusal.isEmpty() ? stored : before);
     QCOMPARE(h.home.scalar(QStringLiteral("SELECT count(*) FROM data")).toInt(), 6);
-    // The row names the card's holder, and so does the print of the grid.
+    // The row names the holder of the card the record now holds, and so does the print of the grid.
+    const QString holder =
+        h.home.scalar(QStringLiteral("SELECT 姓名 FROM data, people WHERE data.rowid = ? AND people.卡号 = data.卡号"), {id}).toString();
     QCOMPARE(grid->model()->index(row, 0).data().toString(), holder);
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 1);
@@ -465,9 +465,7 @@ void TestFrmque::endOfALargeQueryIsReached()
                                "date('2023-01-01', '+' || (i / 400) || ' days'), time(i * 37 % 86400, 'unixepoch'), 1, '锁一进' FROM n"));
     const QString joined = QStringLiteral(" FROM data, people WHERE data.卡号 = people.卡号");
     const int total = h.home.scalar(QStringLiteral("SELECT count(*)") + joined).toInt();
-    const QString last =
-        h.home.scalar(QStringLiteral("SELECT 日期 || ' ' || 时间") + joined + QStringLiteral(" ORDER BY 日期 DESC, 时间 DESC LIMIT 1"))
-            .toString();
+    const QString last = h.home.scalar(QStringLiteral("SELECT max(日期 || ' ' || 时间)") + joined).toString();
     Frmque w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -480,10 +478,8 @@ void TestFrmque::endOfALargeQueryIsReached()
         QScrollBar* bar = grid->verticalScrollBar();
         QStyleOptionSlider opt;
         opt.initFrom(bar);
-        opt.orientation = bar->orientation();
-        opt.minimum = bar->minimum();
+        opt.orientation = bar->orientation();   // at the top: position 0
         opt.maximum = bar->maximum();
-        opt.sliderPosition = opt.sliderValue = bar->value();
         opt.pageStep = bar->pageStep();
         const QPoint from = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
         const QPoint to(from.x(), bar->height() + 40);
@@ -491,7 +487,6 @@ void TestFrmque::endOfALargeQueryIsReached()
         QMouseEvent drag(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(bar, &drag);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
         row = grid->indexAt(QPoint(2, grid->viewport()->height() - 3)).row();
     } else {
         grid->setFocus();

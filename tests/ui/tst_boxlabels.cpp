@@ -8,10 +8,12 @@
 
 #include "admin/Form3.h"
 #include "app/LoginWindow.h"
+#include "app/MainWindow.h"
 #include "doors/Frmspe.h"
 #include "admin/FrmRigS.h"
 #include "admin/Frmuser.h"
 #include "attendance/FrmWTS.h"
+#include "doors/Frmdoor.h"
 #include "doors/Frmdoors.h"
 #include "people/Frmbm.h"
 #include "people/Frmxg.h"
@@ -114,8 +116,8 @@ void BoxLabelsTest::everyBoxHasAName()
         }
     };
     visitToolWindows(check);
-    for (const std::unique_ptr<QWidget>& w : {std::unique_ptr<QWidget>(new login), std::unique_ptr<QWidget>(new Frmspe), std::unique_ptr<QWidget>(new FrmSysInf)})
-        check(w.get());
+    for (QWidget* w : std::initializer_list<QWidget*>{new login, new Frmspe, new FrmSysInf, new menu, new Frmuser, new Frmdoor})
+        check(std::unique_ptr<QWidget>(w).get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 

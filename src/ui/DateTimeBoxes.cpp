@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QValidator>
 #include <QWheelEvent>
@@ -156,6 +157,16 @@ std::optional<QList<int>> DateTimeBox::numbers() const
 bool DateTimeBox::holdsValue() const
 {
     return (blankAllowed_ && text().isEmpty()) || numbers().has_value();
+}
+
+QSize DateTimeBox::minimumSizeHint() const
+{
+    QStyleOptionFrame frame;
+    initStyleOption(&frame);
+    const int text = fontMetrics().horizontalAdvance(QString(layout_.size(), u'0')) + textMargins().left() +
+                     textMargins().right() + contentsMargins().left() + contentsMargins().right() + 4;
+    const QSize least = QLineEdit::minimumSizeHint();
+    return least.expandedTo(style()->sizeFromContents(QStyle::CT_LineEdit, &frame, QSize(text, least.height()), this));
 }
 
 void DateTimeBox::showNumbers(const QList<int>& numbers)

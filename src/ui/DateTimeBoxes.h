@@ -38,6 +38,8 @@ public:
     // Words for the refusal: "日期" or "时间".
     virtual QString kindWords() const = 0;
     QString layout() const { return layout_; }
+    // Never narrower than a whole value beside the box's button.
+    QSize minimumSizeHint() const override;
 
 protected:
     DateTimeBox(const QString& layout, QWidget* parent);

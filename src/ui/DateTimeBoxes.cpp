@@ -88,16 +88,16 @@ private:
 };
 
 // Its own class, so that a screen reader gets its name from the box it
-// opens the calendar for.
-class CalendarButton final : public QToolButton {
+// acts on, then its own words: "使用时间限制： 结束日期 日历".
+class BoxButton final : public QToolButton {
     Q_OBJECT
 public:
     using QToolButton::QToolButton;
 };
 
-class CalendarButtonReader final : public QAccessibleWidget {
+class BoxButtonReader final : public QAccessibleWidget {
 public:
-    explicit CalendarButtonReader(QWidget* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    explicit BoxButtonReader(QWidget* button) : QAccessibleWidget(button, QAccessible::Button) {}
 
     QString text(QAccessible::Text t) const override
     {
@@ -107,7 +107,7 @@ public:
         QString name = box ? box->text(QAccessible::Name) : QString();
         while (name.endsWith(u'：') || name.endsWith(u':'))
             name.chop(1);
-        return name.isEmpty() ? QStringLiteral("日历") : name + QStringLiteral(" 日历");
+        return name.isEmpty() ? widget()->toolTip() : name + u' ' + widget()->toolTip();
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override
@@ -117,10 +117,10 @@ public:
     }
 };
 
-QAccessibleInterface* calendarButtonReader(const QString& key, QObject* object)
+QAccessibleInterface* boxButtonReader(const QString& key, QObject* object)
 {
-    if (key == QLatin1String(CalendarButton::staticMetaObject.className()) && object->isWidgetType())
-        return new CalendarButtonReader(static_cast<QWidget*>(object));
+    if (key == QLatin1String(BoxButton::staticMetaObject.className()) && object->isWidgetType())
+        return new BoxButtonReader(static_cast<QWidget*>(object));
     return nullptr;
 }
 
@@ -133,8 +133,33 @@ bool allDigits(const QString& s)
 
 DateTimeBox::DateTimeBox(const QString& layout, QWidget* parent) : QLineEdit(parent), layout_(layout)
 {
+    static const bool named = (QAccessible::installFactory(boxButtonReader), true);
+    Q_UNUSED(named);
     setValidator(new ShapeValidator(layout, this));
     connect(this, &QLineEdit::inputRejected, this, [] { QApplication::beep(); });
+}
+
+QToolButton* DateTimeBox::addButton(Qt::ArrowType arrow, const QString& words)
+{
+    auto* button = new BoxButton(this);
+    button->setArrowType(arrow);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    button->setToolTip(words);
+    buttons_ << button;
+    return button;
+}
+
+void DateTimeBox::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    // The buttons stand one above the other at the right end.
+    const int side = std::max(0, std::min(height() - 4, style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4));
+    const int each = buttons_.isEmpty() ? 0 : side / int(buttons_.size()), top = (height() - side) / 2;
+    for (qsizetype i = 0; i < buttons_.size(); ++i)
+        buttons_.at(i)->setGeometry(width() - side - 2, top + int(i) * each, side, each);
+    setTextMargins(0, 0, buttons_.isEmpty() ? 0 : side, 0);
 }
 
 std::optional<QList<int>> DateTimeBox::numbers() const
@@ -224,17 +249,8 @@ void DateTimeBox::wheelEvent(QWheelEvent* event)
 
 DateBox::DateBox(QWidget* parent) : DateTimeBox(QStringLiteral("yyyy-MM-dd"), parent)
 {
-    static const bool named = (QAccessible::installFactory(calendarButtonReader), true);
-    Q_UNUSED(named);
     setInputMethodHints(Qt::ImhDate);
-    button_ = new CalendarButton(this);
-    button_->setObjectName(QStringLiteral("calendar"));
-    button_->setArrowType(Qt::DownArrow);
-    button_->setAutoRaise(true);
-    button_->setFocusPolicy(Qt::NoFocus);
-    button_->setCursor(Qt::ArrowCursor);
-    button_->setToolTip(QStringLiteral("日历"));
-    connect(button_, &QToolButton::clicked, this, &DateBox::showCalendar);
+    connect(addButton(Qt::DownArrow, QStringLiteral("日历")), &QToolButton::clicked, this, &DateBox::showCalendar);
 }
 
 QDate DateBox::date() const
@@ -275,14 +291,6 @@ void DateBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     DateTimeBox::keyPressEvent(event);
-}
-
-void DateBox::resizeEvent(QResizeEvent* event)
-{
-    DateTimeBox::resizeEvent(event);
-    const int side = std::max(0, std::min(height() - 4, style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4));
-    button_->setGeometry(width() - side - 2, (height() - side) / 2, side, side);
-    setTextMargins(0, 0, side, 0);
 }
 
 void DateBox::showCalendar()
@@ -331,6 +339,11 @@ TimeBox::TimeBox(const QString& layout, QWidget* parent) : DateTimeBox(layout, p
 {
     Q_ASSERT(layout == QLatin1String("HH:mm") || layout == QLatin1String("HH:mm:ss"));
     setInputMethodHints(Qt::ImhTime);
+    for (const int by : {1, -1}) {
+        QToolButton* b = addButton(by > 0 ? Qt::UpArrow : Qt::DownArrow, by > 0 ? QStringLiteral("增加") : QStringLiteral("减少"));
+        b->setAutoRepeat(true);
+        connect(b, &QToolButton::clicked, this, [this, by] { step(by); });
+    }
 }
 
 QTime TimeBox::time() const

@@ -26,10 +26,11 @@ class QToolButton;
 // year digit, a slash) are refused whole with a bell. A separator typed
 // where the layout has one is that separator; digits typed on past a full
 // part go into the next one behind its separator, so "20270105" and
-// "2027-01-05" both read 2027-01-05. Up, Down and the wheel step the part
-// under the caret of a whole value and show the step; on a text that names
-// nothing they only ring. A date box's calendar (its button, F4 or
-// Alt+Down) writes only the day the operator picks.
+// "2027-01-05" both read 2027-01-05. Up, Down, the wheel and a time box's
+// arrow buttons step the part under the caret of a whole value and show
+// the step; on a text that names nothing they only ring. A date box's
+// calendar (its button, F4 or Alt+Down) writes only the day the operator
+// picks.
 class DateTimeBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -51,13 +52,17 @@ protected:
     void allowBlank() { blankAllowed_ = true; }
     virtual bool names(const QList<int>& numbers) const = 0;
 
-    void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
+    // A button at the box's right end, named after the box and `words`.
+    QToolButton* addButton(Qt::ArrowType arrow, const QString& words);
     void step(int by);
 
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
     QString layout_;
+    QList<QToolButton*> buttons_;
     bool blankAllowed_ = false;
 };
 
@@ -79,12 +84,10 @@ public:
 protected:
     bool names(const QList<int>& numbers) const override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showCalendar();
 
-    QToolButton* button_;
     QCalendarWidget* calendar_ = nullptr;
     QDate first_, last_;
 };

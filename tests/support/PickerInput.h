@@ -2,8 +2,8 @@
 // What an operator does to the focused date or time box, a step per word
 // of a script: text typed as keys, "^A" (Ctrl+A), "paste:text" (Ctrl+V),
 // "up", "down", "wheel" (one notch away), "click" (into its
-// start), "calendar" (its button, then Escape) or "calendar:N" (its
-// button, then day N clicked).
+// start), "button" (its first button: a time box's up arrow), "calendar"
+// (its button, then Escape) or "calendar:N" (its button, then day N clicked).
 
 #include "support/OperatorInput.h"
 #include "ui/DateTimeBoxes.h"
@@ -42,9 +42,10 @@ inline void operate(QWidget* box, const QString& script)
             QApplication::sendEvent(box, &notch);
         } else if (step == QLatin1String("click")) {
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
-        } else if (step.startsWith(QLatin1String("calendar"))) {
+        } else if (step.startsWith(QLatin1String("calendar")) || step == QLatin1String("button")) {
             QTest::mouseClick(box->findChild<QToolButton*>(), Qt::LeftButton);
-            step.size() > 9 ? clickDay(step.mid(9).toInt()) : QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            if (step != QLatin1String("button"))
+                step.size() > 9 ? clickDay(step.mid(9).toInt()) : QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         } else {
             QTest::keyClicks(focused, step);
         }

@@ -191,7 +191,7 @@ FrmEtD::FrmEtD(QWidget* parent) : LineDialog(parent)
     QSqlDatabase db = Session::db();
     bm->addItems(CardLists::holderDepartments(db));
     Ckh->addItems(CardLists::issuedCards(db));
-    Ldr->addItems(DoorAddresses::texts(db));
+    Ldr->addItems(Prompt::toldIfFailed(this, DoorAddresses::texts(db)));
     dz->addItems(CardLists::issuedAddresses(db));
     BoxNames::after(Ckh, Option1);
     BoxNames::after(dz, Option2);

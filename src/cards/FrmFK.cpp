@@ -251,18 +251,18 @@ void FrmFK::buildControls()
 
 void FrmFK::load()
 {
-    const QList<int> addresses = DoorAddresses::list(db_);
+    const Fetched<QList<int>> addresses = DoorAddresses::list(db_);
     {
         QSignalBlocker block(Cdk);
-        for (int a : addresses)
+        for (int a : Prompt::toldIfFailed(this, addresses))
             Cdk->addItem(QString::number(a));
         Cdk->setCurrentIndex(-1);
         Cdk->setEditText(QString());
     }
     refillCardNumbers();
-    if (addresses.isEmpty())
+    if (addresses.ok() && addresses.value.isEmpty())
         Prompt::exclaim(this, QStringLiteral("请先对门锁进行设置"));
-    for (int a : addresses)
+    for (int a : addresses.value)
         dooraddr->addItem(QString::number(a));
     CardListBoxes::resetPickers(ddate, tweek, dtime);
     Resize::scaleForFont(this);

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(child<QTimeEdit>(w, "DTP1")->time(), QTime(19, 5, 40));
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(scheduleRows(), 1);
-        QCOMPARE(CollectSchedule::load(home_->db()), CollectSchedule::manual());
+        QCOMPARE(CollectSchedule::load(home_->db()).value, CollectSchedule::manual());
         QCOMPARE(Session::CollectType, qint16(0));
         QCOMPARE(Session::CollectTime, QStringLiteral("0"));
         QCOMPARE(changed.size(), 1);
@@ -196,12 +196,12 @@ private slots:
         // The operator clicks into the hour and the minute and types them.
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // 24:00 is no time of day: refused, never stored as 20:00.
-        const auto before = CollectSchedule::load(home_->db());
+        const auto before = CollectSchedule::load(home_->db()).value;
         PickerInput::clickAt(picker, 0);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2400"));
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(prompter_->texts(), QStringList{QStringLiteral("“请选择时间”里的时间不存在，请重新输入！")});
-        QCOMPARE(CollectSchedule::load(home_->db()), before);
+        QCOMPARE(CollectSchedule::load(home_->db()).value, before);
         prompter_->clear();
         PickerInput::clickAt(picker, 0);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("19"));
@@ -211,7 +211,7 @@ private slots:
         child<QPushButton>(w, "Command1")->click();
 
         QCOMPARE(scheduleRows(), 1);
-        QCOMPARE(CollectSchedule::load(home_->db()), (CollectSchedule::Schedule{1, QStringLiteral("19:05")}));
+        QCOMPARE(CollectSchedule::load(home_->db()).value, (CollectSchedule::Schedule{1, QStringLiteral("19:05")}));
         QCOMPARE(Session::CollectType, qint16(1));
         QCOMPARE(Session::CollectTime, QStringLiteral("19:05"));
         QVERIFY(collectionTimer.isActive());
@@ -226,7 +226,7 @@ private slots:
         child<QRadioButton>(again, "Opt1_1")->click();
         QVERIFY(!child<QTimeEdit>(again, "DTP1")->isEnabled());
         child<QPushButton>(again, "Command1")->click();
-        QCOMPARE(CollectSchedule::load(home_->db()), CollectSchedule::manual());
+        QCOMPARE(CollectSchedule::load(home_->db()).value, CollectSchedule::manual());
         QVERIFY(!collectionTimer.isActive());
         QCOMPARE(scheduleRows(), 1);
     }

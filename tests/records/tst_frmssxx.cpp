@@ -1,6 +1,7 @@
 // The pass display against the simulator, on the line's clock.
 
 #include "support/LineHome.h"
+#include "support/PhotoPaths.h"
 
 #include "records/FrmSSXX.h"
 #include "records/PassScanner.h"
@@ -52,6 +53,10 @@ private slots:
     void passShowsPersonAndChannel();
     void photo_data();
     void photo();
+    void photoNeverHoldsTheScan_data();
+    void photoNeverHoldsTheScan();
+    void photoIsReadOncePerPerson();
+    void holderThatCannotBeReadIsTold();
     void nothingOfThePreviousPersonStays();
     void clearsOnceAfterItsDelay();
     void noControllersNoTraffic();
@@ -123,6 +128,66 @@ void TestFrmSSXX::photo()
         QCOMPARE(d.w->shownPicture(), QStringLiteral("face"));
     QVERIFY(!child<QLabel>(*d.w, "Image1")->pixmap().isNull());
     QVERIFY(!FrmSSXX::defaultFace().isNull());
+}
+
+void TestFrmSSXX::photoNeverHoldsTheScan_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("ownPhoto");
+    QTest::newRow("picture") << int(PhotoPath::Picture) << true;
+    QTest::newRow("bare name") << int(PhotoPath::BareName) << true;
+    QTest::newRow("FIFO") << int(PhotoPath::Fifo) << false;
+    QTest::newRow("terminal") << int(PhotoPath::Terminal) << false;
+    QTest::newRow("folder") << int(PhotoPath::Folder) << false;
+    QTest::newRow("oversized") << int(PhotoPath::Oversized) << false;
+}
+
+// Passes through the scan: a photo path that could hold the program shows
+// the face, and the next pass is taken.
+void TestFrmSSXX::photoNeverHoldsTheScan()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, ownPhoto);
+    PassDisplay d;
+    PhotoPath photo(d.h.home.path(), PhotoPath::Kind(kind));
+    seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
+               photo.stored());
+    seedPerson(d.h.home, QStringLiteral("000002"), QStringLiteral("0000000002"), QStringLiteral("乙"), QVariant(),
+               QVariant());
+    d.open();
+    QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1));
+    QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 0) == QStringLiteral("甲"); }));
+    QCOMPARE(d.w->shownPicture(), ownPhoto ? d.h.home.file(QStringLiteral("p.png")) : QStringLiteral("face"));
+    if (!ownPhoto)
+        QVERIFY(!photo.opened());
+    QVERIFY(d.c->pass(QStringLiteral("0000000002"), 1));
+    QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 0) == QStringLiteral("乙"); }));
+}
+
+void TestFrmSSXX::photoIsReadOncePerPerson()
+{
+    PassDisplay d;
+    PhotoPath photo(d.h.home.path(), PhotoPath::Picture);
+    seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
+               photo.stored());
+    d.open();
+    d.w->ShowPerson(QStringLiteral("0000000001"), 12, 1);
+    QVERIFY(QFile::remove(photo.stored()));
+    d.w->ShowPerson(QStringLiteral("0000000001"), 12, 1);
+    QCOMPARE(d.w->shownPicture(), photo.stored());
+}
+
+void TestFrmSSXX::holderThatCannotBeReadIsTold()
+{
+    PassDisplay d;
+    seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
+               QVariant());
+    d.open();
+    d.h.home.exec(QStringLiteral("ALTER TABLE people RENAME TO elsewhere"));
+    QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1));
+    QVERIFY(LineHome::settle(10000, [&] { return d.c->passes.isEmpty(); }));
+    QVERIFY2(label(*d.w, 0).startsWith(QStringLiteral("数据库操作失败")), qPrintable(label(*d.w, 0)));
+    QVERIFY(d.h.prompts.texts().isEmpty());
 }
 
 void TestFrmSSXX::nothingOfThePreviousPersonStays()

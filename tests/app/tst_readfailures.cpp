@@ -1,0 +1,65 @@
+// A read of the database that fails is told as a failure, never taken for
+// an empty table: the main window and the windows it opens, on a database
+// one of whose tables cannot be read.
+
+#include "app/MainWindow.h"
+#include "support/LineHome.h"
+
+#include <QLabel>
+#include <QtTest>
+
+class TestReadFailures : public QObject {
+    Q_OBJECT
+private slots:
+    void failedReadIsNotTakenForNone_data();
+    void failedReadIsNotTakenForNone();
+};
+
+void TestReadFailures::failedReadIsNotTakenForNone_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("tool");  // 0: the main window's loading alone
+    QTest::addColumn<QString>("noneWording");  // what the window says of an empty table
+    QTest::newRow("采集类型") << QStringLiteral("cjtype") << 0 << QStringLiteral("请设置数据采集类型！");
+    QTest::newRow("采集设置") << QStringLiteral("cjtype") << 23 << QString();
+    QTest::newRow("实时监视门锁状态") << QStringLiteral("doors") << 21 << QStringLiteral("请先设置门号地址！");
+    QTest::newRow("实时监控打卡状况") << QStringLiteral("doors") << 34 << QStringLiteral("请先进行门锁设置！");
+    QTest::newRow("自动采集") << QStringLiteral("doors") << 24 << QStringLiteral("没有门禁控制器");
+    QTest::newRow("数据采集") << QStringLiteral("doors") << 20 << QString();
+    QTest::newRow("门锁设置") << QStringLiteral("doors") << 8 << QString();
+    QTest::newRow("修改卡机日期时间") << QStringLiteral("doors") << 26 << QString();
+    QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QString();
+    QTest::newRow("发卡信息重整") << QStringLiteral("doors") << 25 << QString();
+    QTest::newRow("增扩卡机") << QStringLiteral("doors") << 32 << QString();
+    QTest::newRow("发卡机设置") << QStringLiteral("doors") << 19 << QString();
+}
+
+void TestReadFailures::failedReadIsNotTakenForNone()
+{
+    QFETCH(QString, table);
+    QFETCH(int, tool);
+    QFETCH(QString, noneWording);
+    LineHome h(LineHome::Wire::Memory);
+    h.home.exec(QStringLiteral("INSERT INTO doors (地址) VALUES (1)"));
+    h.home.exec(QStringLiteral("ALTER TABLE %1 RENAME TO elsewhere").arg(table));
+    menu m;
+    m.load();
+    if (tool) {
+        h.prompts.clear();
+        m.triggerTool(tool);
+    }
+    // The timed collection tells its outcome in the main window once it closed.
+    QTRY_VERIFY_WITH_TIMEOUT(tool != 24 || !m.openWindow(tool), 30000);
+    QStringList told = h.prompts.texts() << m.findChild<QLabel*>(QStringLiteral("collectPanel"))->text();
+    if (QWidget* w = tool ? m.openWindow(tool) : nullptr) {
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            told << l->text();
+    }
+    const QString all = told.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("数据库操作失败")), qPrintable(all));
+    if (!noneWording.isEmpty())
+        QVERIFY2(!all.contains(noneWording), qPrintable(all));
+}
+
+QTEST_MAIN(TestReadFailures)
+#include "tst_readfailures.moc"

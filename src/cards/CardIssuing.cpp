@@ -180,7 +180,7 @@ QString CardRequest::paddedPhysical() const
 
 namespace CardIssuing {
 
-QStringList cardNumbers(QSqlDatabase db)
+Fetched<QStringList> cardNumbers(QSqlDatabase db)
 {
     return BoundQuery::firstColumn(db, QStringLiteral("SELECT 卡号 FROM people ORDER BY rowid"));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include "cards/CardCommands.h"
 #include "cards/CardDoubt.h"
 
@@ -115,7 +116,7 @@ struct ShownLimits {
 namespace CardIssuing {
 
 // Every 卡号 of people, in the table's order.
-QStringList cardNumbers(QSqlDatabase db);
+Fetched<QStringList> cardNumbers(QSqlDatabase db);
 
 // The checks of each command, in their order; nothing when all pass.
 std::optional<Refusal> checkAdd(QSqlDatabase db, const CardRequest& r);

@@ -148,22 +148,22 @@ std::optional<int> parseAddress(const QString& text)
     return NumberText::address(text);
 }
 
-QStringList peopleDepartments(QSqlDatabase db)
+Fetched<QStringList> peopleDepartments(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 部门 FROM people ORDER BY 部门"));
 }
 
-QStringList holderDepartments(QSqlDatabase db)
+Fetched<QStringList> holderDepartments(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 部门 FROM fakapl ORDER BY 部门"));
 }
 
-QStringList issuedCards(QSqlDatabase db)
+Fetched<QStringList> issuedCards(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 卡号 FROM faka ORDER BY 卡号"));
 }
 
-QStringList issuedAddresses(QSqlDatabase db)
+Fetched<QStringList> issuedAddresses(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 地址 FROM faka ORDER BY 地址"));
 }

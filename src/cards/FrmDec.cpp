@@ -105,9 +105,9 @@ FrmDec::FrmDec(QWidget* parent) : LineDialog(parent)
     setTabOrder(kh, Command1);
 
     QSqlDatabase db = Session::db();
-    bm->addItems(CardLists::peopleDepartments(db));
-    kh->addItems(CardLists::issuedCards(db));
-    const QStringList addresses = CardLists::issuedAddresses(db);
+    bm->addItems(Prompt::toldIfFailed(this, CardLists::peopleDepartments(db)));
+    kh->addItems(Prompt::toldIfFailed(this, CardLists::issuedCards(db)));
+    const QStringList addresses = Prompt::toldIfFailed(this, CardLists::issuedAddresses(db));
     dz->addItems(addresses);
     Ldr->addItems(addresses);
     for (QComboBox* box : {kh, dz, bm}) {

@@ -189,10 +189,10 @@ FrmEtD::FrmEtD(QWidget* parent) : LineDialog(parent)
     setMinimumSize(560, 460);
 
     QSqlDatabase db = Session::db();
-    bm->addItems(CardLists::holderDepartments(db));
-    Ckh->addItems(CardLists::issuedCards(db));
+    bm->addItems(Prompt::toldIfFailed(this, CardLists::holderDepartments(db)));
+    Ckh->addItems(Prompt::toldIfFailed(this, CardLists::issuedCards(db)));
     Ldr->addItems(Prompt::toldIfFailed(this, DoorAddresses::texts(db)));
-    dz->addItems(CardLists::issuedAddresses(db));
+    dz->addItems(Prompt::toldIfFailed(this, CardLists::issuedAddresses(db)));
     BoxNames::after(Ckh, Option1);
     BoxNames::after(dz, Option2);
     BoxNames::after(bm, Option5);

@@ -271,7 +271,7 @@ void FrmFK::load()
 
 void FrmFK::refillCardNumbers()
 {
-    const QStringList cards = CardIssuing::cardNumbers(db_);
+    const QStringList cards = Prompt::toldIfFailed(this, CardIssuing::cardNumbers(db_));
     if (cards.isEmpty() && Tkh->count() > 0)
         return;
     filling_ = true;

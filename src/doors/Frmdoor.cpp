@@ -117,7 +117,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
 
     Comm = port();
 
-    Cdw->addItems(LegacyDoors::departments(Session::db()));
+    Cdw->addItems(Prompt::toldIfFailed(this, LegacyDoors::departments(Session::db())));
     Cdw->setCurrentIndex(-1);
     fillDoors();
 
@@ -140,7 +140,7 @@ void Frmdoor::fillDoors()
 {
     const QSignalBlocker quiet(Cdoor);
     Cdoor->clear();
-    Cdoor->addItems(LegacyDoors::names(Session::db()));
+    Cdoor->addItems(Prompt::toldIfFailed(this, LegacyDoors::names(Session::db())));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
 }

@@ -24,12 +24,12 @@ using BoundQuery::run;
 
 namespace LegacyDoors {
 
-QStringList names(QSqlDatabase db)
+Fetched<QStringList> names(QSqlDatabase db)
 {
     return BoundQuery::firstColumn(db, QStringLiteral("SELECT 门号 FROM doors"));
 }
 
-QStringList departments(QSqlDatabase db)
+Fetched<QStringList> departments(QSqlDatabase db)
 {
     return BoundQuery::firstColumn(db, QStringLiteral("SELECT 部门 FROM department"));
 }

@@ -2,10 +2,13 @@
 // an empty table: the main window and the windows it opens, on a database
 // one of whose tables cannot be read.
 
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "support/LineHome.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 class TestReadFailures : public QObject {
@@ -18,8 +21,10 @@ private slots:
 void TestReadFailures::failedReadIsNotTakenForNone_data()
 {
     QTest::addColumn<QString>("table");
-    QTest::addColumn<int>("tool");  // 0: the main window's loading alone
+    QTest::addColumn<int>("tool");  // 0: the main window's loading alone, -1: the login
     QTest::addColumn<QString>("noneWording");  // what the window says of an empty table
+    QTest::newRow("登录") << QStringLiteral("user") << -1 << QStringLiteral("用户名或口令有错,请重输");
+    QTest::newRow("用户及权限管理") << QStringLiteral("user") << 10 << QString();
     QTest::newRow("采集类型") << QStringLiteral("cjtype") << 0 << QStringLiteral("请设置数据采集类型！");
     QTest::newRow("采集设置") << QStringLiteral("cjtype") << 23 << QString();
     QTest::newRow("实时监视门锁状态") << QStringLiteral("doors") << 21 << QStringLiteral("请先设置门号地址！");
@@ -42,16 +47,22 @@ void TestReadFailures::failedReadIsNotTakenForNone()
     LineHome h(LineHome::Wire::Memory);
     h.home.exec(QStringLiteral("INSERT INTO doors (地址) VALUES (1)"));
     h.home.exec(QStringLiteral("ALTER TABLE %1 RENAME TO elsewhere").arg(table));
+    if (tool < 0) {
+        login w;
+        QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("Tuser")), QStringLiteral("quorvy"));
+        QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("tpasswd")), QStringLiteral("quorvy"));
+        w.findChild<QPushButton*>(QStringLiteral("Cmdok"))->click();
+    }
     menu m;
     m.load();
-    if (tool) {
+    if (tool > 0) {
         h.prompts.clear();
         m.triggerTool(tool);
     }
     // The timed collection tells its outcome in the main window once it closed.
     QTRY_VERIFY_WITH_TIMEOUT(tool != 24 || !m.openWindow(tool), 30000);
     QStringList told = h.prompts.texts() << m.findChild<QLabel*>(QStringLiteral("collectPanel"))->text();
-    if (QWidget* w = tool ? m.openWindow(tool) : nullptr) {
+    if (QWidget* w = tool > 0 ? m.openWindow(tool) : nullptr) {
         for (const QLabel* l : w->findChildren<QLabel*>())
             told << l->text();
     }

@@ -67,9 +67,8 @@ void TestReadFailures::failedReadIsNotTakenForNone()
             told << l->text();
     }
     const QString all = told.join(QLatin1Char('\n'));
-    QVERIFY2(all.contains(QStringLiteral("数据库操作失败")), qPrintable(all));
-    if (!noneWording.isEmpty())
-        QVERIFY2(!all.contains(noneWording), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("数据库操作失败")) && (noneWording.isEmpty() || !all.contains(noneWording)),
+             qPrintable(all));
 }
 
 QTEST_MAIN(TestReadFailures)

@@ -402,22 +402,21 @@ void TestFrmxg::changeKeepsTheStoredPhotoAndAnEmptyBirthday()
 void TestFrmxg::photoNeverHoldsThePerson_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName) << true;
-    QTest::newRow("FIFO") << int(PhotoPath::Fifo) << false;
-    QTest::newRow("terminal") << int(PhotoPath::Terminal) << false;
-    QTest::newRow("folder") << int(PhotoPath::Folder) << false;
-    QTest::newRow("oversized") << int(PhotoPath::Oversized) << false;
+    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
+    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
+    QTest::newRow("terminal") << int(PhotoPath::Terminal);
+    QTest::newRow("folder") << int(PhotoPath::Folder);
+    QTest::newRow("oversized") << int(PhotoPath::Oversized);
 }
 
 void TestFrmxg::photoNeverHoldsThePerson()
 {
     QFETCH(int, kind);
-    QFETCH(bool, shown);
+    const bool shown = kind == PhotoPath::BareName;
     TestHome home;
     ScriptedPrompter prompter;
     PhotoPath photo(home.path(), PhotoPath::Kind(kind));
-    addPerson(home, QStringLiteral("000007"), QStringLiteral("甲"), {{QStringLiteral("照片"), photo.stored()}});
+    addPerson(home, QStringLiteral("000007"), QStringLiteral("甲"), {{QStringLiteral("照片"), photo.stored}});
     Window win;
     QCOMPARE(win.text("Txm")->text(), QStringLiteral("甲"));
     QCOMPARE(!win.picture->pixmap().isNull(), shown);

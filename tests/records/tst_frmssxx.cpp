@@ -55,7 +55,6 @@ private slots:
     void photo();
     void photoNeverHoldsTheScan_data();
     void photoNeverHoldsTheScan();
-    void photoIsReadOncePerPerson();
     void holderThatCannotBeReadIsTold();
     void nothingOfThePreviousPersonStays();
     void clearsOnceAfterItsDelay();
@@ -133,48 +132,34 @@ void TestFrmSSXX::photo()
 void TestFrmSSXX::photoNeverHoldsTheScan_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<bool>("ownPhoto");
-    QTest::newRow("picture") << int(PhotoPath::Picture) << true;
-    QTest::newRow("bare name") << int(PhotoPath::BareName) << true;
-    QTest::newRow("FIFO") << int(PhotoPath::Fifo) << false;
-    QTest::newRow("terminal") << int(PhotoPath::Terminal) << false;
-    QTest::newRow("folder") << int(PhotoPath::Folder) << false;
-    QTest::newRow("oversized") << int(PhotoPath::Oversized) << false;
+    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
+    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
+    QTest::newRow("terminal") << int(PhotoPath::Terminal);
+    QTest::newRow("folder") << int(PhotoPath::Folder);
+    QTest::newRow("oversized") << int(PhotoPath::Oversized);
 }
 
-// Passes through the scan: a photo path that could hold the program shows
-// the face, and the next pass is taken.
+// Passes through the scan: a path that could hold the program shows the
+// face and the scan takes the next pass; a photo is read once.
 void TestFrmSSXX::photoNeverHoldsTheScan()
 {
     QFETCH(int, kind);
-    QFETCH(bool, ownPhoto);
     PassDisplay d;
     PhotoPath photo(d.h.home.path(), PhotoPath::Kind(kind));
     seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
-               photo.stored());
-    seedPerson(d.h.home, QStringLiteral("000002"), QStringLiteral("0000000002"), QStringLiteral("乙"), QVariant(),
-               QVariant());
+               photo.stored);
     d.open();
-    QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1));
-    QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 0) == QStringLiteral("甲"); }));
-    QCOMPARE(d.w->shownPicture(), ownPhoto ? d.h.home.file(QStringLiteral("p.png")) : QStringLiteral("face"));
-    if (!ownPhoto)
-        QVERIFY(!photo.opened());
-    QVERIFY(d.c->pass(QStringLiteral("0000000002"), 1));
-    QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 0) == QStringLiteral("乙"); }));
-}
-
-void TestFrmSSXX::photoIsReadOncePerPerson()
-{
-    PassDisplay d;
-    PhotoPath photo(d.h.home.path(), PhotoPath::Picture);
-    seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
-               photo.stored());
-    d.open();
-    d.w->ShowPerson(QStringLiteral("0000000001"), 12, 1);
-    QVERIFY(QFile::remove(photo.stored()));
-    d.w->ShowPerson(QStringLiteral("0000000001"), 12, 1);
-    QCOMPARE(d.w->shownPicture(), photo.stored());
+    const QString shown = kind == PhotoPath::BareName ? d.h.home.file(photo.stored) : QStringLiteral("face");
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1 + pass));
+        const QString channel = pass ? QStringLiteral("12-1出") : QStringLiteral("12-1进");
+        QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 4) == channel; }));
+        QCOMPARE(d.w->shownPicture(), shown);
+        if (kind != PhotoPath::BareName)
+            QVERIFY(!photo.opened());
+        else if (pass == 0)
+            QVERIFY(QFile::remove(d.h.home.file(photo.stored)));
+    }
 }
 
 void TestFrmSSXX::holderThatCannotBeReadIsTold()

@@ -157,7 +157,7 @@ Fetched<QStringList> names(QSqlDatabase db)
 Fetched<bool> maySpecialOperate(QSqlDatabase db, const QString& name, const QString& password)
 {
     const Fetched<std::optional<Operator>> op = authenticate(db, name, password);
-    return {op.value && op.value->rights[24], op.failed, op.failure};
+    return op.ok() ? Fetched<bool>::found(op.value && op.value->rights[24]) : Fetched<bool>::refused(op.failure);
 }
 
 bool isManager(const Operator& op)

@@ -163,10 +163,10 @@ struct Lookup {
     ShownLimits limits;                  // of that row
     QList<int> heldAddresses;            // controllers of doors that hold the card
 };
-Lookup lookup(QSqlDatabase db, const QString& card, const QDate& today);
+Fetched<Lookup> lookup(QSqlDatabase db, const QString& card, const QDate& today);
 
 // The limits the card has on one controller; nothing when it does not
 // hold the card there.
-std::optional<ShownLimits> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today);
+Fetched<std::optional<ShownLimits>> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today);
 
 }  // namespace CardIssuing

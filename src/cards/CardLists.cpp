@@ -168,16 +168,17 @@ Fetched<QStringList> issuedAddresses(QSqlDatabase db)
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 地址 FROM faka ORDER BY 地址"));
 }
 
-QList<int> holdersOf(QSqlDatabase db, const QString& card)
+Fetched<QList<int>> holdersOf(QSqlDatabase db, const QString& card)
 {
     QList<int> out;
+    bool ok = false;
     QSqlQuery q = run(db,
                       QStringLiteral("SELECT DISTINCT d.地址 FROM faka f JOIN doors d ON f.地址 = d.地址 "
                                      "WHERE f.卡号 = ? ORDER BY d.地址"),
-                      {card.trimmed()});
-    while (q.next())
+                      {card.trimmed()}, &ok);
+    while (ok && q.next())
         out.append(q.value(0).toInt());
-    return out;
+    return !ok || q.lastError().isValid() ? Fetched<QList<int>>::refused(q) : Fetched<QList<int>>::found(out);
 }
 
 std::optional<QList<StoredCard>> storedCards(QSqlDatabase db, int address)

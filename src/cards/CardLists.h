@@ -80,7 +80,7 @@ Fetched<QStringList> issuedCards(QSqlDatabase db);
 Fetched<QStringList> issuedAddresses(QSqlDatabase db);
 
 // The controllers of `doors` whose `faka` holds `card`.
-QList<int> holdersOf(QSqlDatabase db, const QString& card);
+Fetched<QList<int>> holdersOf(QSqlDatabase db, const QString& card);
 
 // The rows of one controller ordered by card number; a row whose stored
 // values cannot be read has no `row` but keeps its card number. Nothing

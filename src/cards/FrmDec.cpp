@@ -163,7 +163,7 @@ bool FrmDec::eventFilter(QObject* watched, QEvent* event)
 void FrmDec::markHolders()
 {
     Ldr->clearSelection();
-    const QList<int> holders = CardLists::holdersOf(Session::db(), kh->currentText());
+    const QList<int> holders = Prompt::toldIfFailed(this, CardLists::holdersOf(Session::db(), kh->currentText()));
     for (int i = 0; i < Ldr->count(); ++i) {
         if (holders.contains(Ldr->item(i)->text().trimmed().toInt()))
             Ldr->item(i)->setSelected(true);

@@ -287,7 +287,7 @@ void FrmEtD::cardPicked()
     Ldr->setFocus();
     showLimits(*row);
     Ldr->clearSelection();
-    const QList<int> holders = CardLists::holdersOf(db, card);
+    const QList<int> holders = Prompt::toldIfFailed(this, CardLists::holdersOf(db, card));
     for (int i = 0; i < Ldr->count(); ++i) {
         if (holders.contains(Ldr->item(i)->text().toInt()))
             Ldr->item(i)->setSelected(true);

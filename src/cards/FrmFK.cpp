@@ -743,7 +743,12 @@ void FrmFK::lookUp()
     for (QCheckBox* c : Ch)
         c->setChecked(false);
     const QDate today = Clock::today();
-    const CardIssuing::Lookup found = CardIssuing::lookup(db_, card, today);
+    const Fetched<CardIssuing::Lookup> read = CardIssuing::lookup(db_, card, today);
+    if (!read.ok()) {
+        Prompt::databaseFailed(this, read.failure);
+        return;
+    }
+    const CardIssuing::Lookup& found = read.value;
     filling_ = true;
     const CardHolder h = found.holder.value_or(CardHolder{});
     Tname->setText(h.name);
@@ -770,7 +775,7 @@ void FrmFK::addressClicked(int row)
         return;
     const int address = dooraddr->item(row)->text().toInt();
     const std::optional<ShownLimits> held =
-        CardIssuing::limitsAt(db_, address, Tkh->currentText().trimmed(), Clock::today());
+        Prompt::toldIfFailed(this, CardIssuing::limitsAt(db_, address, Tkh->currentText().trimmed(), Clock::today()));
     if (held)
         showLimits(*held);
     else

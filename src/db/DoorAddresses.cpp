@@ -23,7 +23,7 @@ Fetched<QStringList> texts(QSqlDatabase db)
 {
     const Fetched<QList<int>> addresses = list(db);
     if (!addresses.ok())
-        return {QStringList(), true, addresses.failure};
+        return Fetched<QStringList>::refused(addresses.failure);
     QStringList out;
     for (int address : addresses.value)
         out << QString::number(address);

@@ -15,6 +15,7 @@ struct Fetched {
     QString failure;  // the database's reason
 
     static Fetched found(T v) { return {std::move(v), false, QString()}; }
-    static Fetched refused(const QSqlQuery& q) { return {T{}, true, q.lastError().text()}; }
+    static Fetched refused(const QString& why) { return {T{}, true, why}; }
+    static Fetched refused(const QSqlQuery& q) { return refused(q.lastError().text()); }
     bool ok() const { return !failed; }
 };

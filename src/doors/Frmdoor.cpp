@@ -163,7 +163,7 @@ void Frmdoor::showDoor()
         Prompt::exclaim(this, QStringLiteral("请输入门号!"));
         return;
     }
-    const std::optional<LegacyDoors::Door> d = LegacyDoors::find(Session::db(), name);
+    const std::optional<LegacyDoors::Door> d = Prompt::toldIfFailed(this, LegacyDoors::find(Session::db(), name));
     if (!d)
         return;
     Taddress->setText(QString::number(d->address));

@@ -22,7 +22,7 @@ struct Door {
 
 Fetched<QStringList> names(QSqlDatabase db);
 Fetched<QStringList> departments(QSqlDatabase db);
-std::optional<Door> find(QSqlDatabase db, const QString& name);
+Fetched<std::optional<Door>> find(QSqlDatabase db, const QString& name);
 
 enum class Outcome { Done, Duplicate, Failed };
 struct Result {

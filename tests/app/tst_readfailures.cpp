@@ -36,6 +36,9 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QString();
     QTest::newRow("发卡信息重整") << QStringLiteral("doors") << 25 << QString();
     QTest::newRow("增扩卡机") << QStringLiteral("doors") << 32 << QString();
+    QTest::newRow("大厦管理") << QStringLiteral("department") << 15 << QString();
+    QTest::newRow("压缩卡机") << QStringLiteral("faka") << 31 << QString();
+    QTest::newRow("卡操作, the card numbers") << QStringLiteral("people") << 17 << QString();
     QTest::newRow("发卡机设置") << QStringLiteral("doors") << 19 << QString();
 }
 

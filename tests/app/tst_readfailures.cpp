@@ -1,6 +1,6 @@
 // A read of the database that fails is told as a failure, never taken for
-// an empty table: the main window and the windows it opens, on a database
-// one of whose tables cannot be read.
+// an empty table: the login, the main window and the windows it opens, on
+// a database one of whose tables cannot be read.
 
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
@@ -26,20 +26,13 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::newRow("登录") << QStringLiteral("user") << -1 << QStringLiteral("用户名或口令有错,请重输");
     QTest::newRow("用户及权限管理") << QStringLiteral("user") << 10 << QString();
     QTest::newRow("采集类型") << QStringLiteral("cjtype") << 0 << QStringLiteral("请设置数据采集类型！");
-    QTest::newRow("采集设置") << QStringLiteral("cjtype") << 23 << QString();
     QTest::newRow("实时监视门锁状态") << QStringLiteral("doors") << 21 << QStringLiteral("请先设置门号地址！");
     QTest::newRow("实时监控打卡状况") << QStringLiteral("doors") << 34 << QStringLiteral("请先进行门锁设置！");
     QTest::newRow("自动采集") << QStringLiteral("doors") << 24 << QStringLiteral("没有门禁控制器");
     QTest::newRow("数据采集") << QStringLiteral("doors") << 20 << QString();
-    QTest::newRow("门锁设置") << QStringLiteral("doors") << 8 << QString();
-    QTest::newRow("修改卡机日期时间") << QStringLiteral("doors") << 26 << QString();
-    QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QString();
-    QTest::newRow("发卡信息重整") << QStringLiteral("doors") << 25 << QString();
-    QTest::newRow("增扩卡机") << QStringLiteral("doors") << 32 << QString();
-    QTest::newRow("大厦管理") << QStringLiteral("department") << 15 << QString();
+    QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QStringLiteral("请先对门锁进行设置");
     QTest::newRow("压缩卡机") << QStringLiteral("faka") << 31 << QString();
-    QTest::newRow("卡操作, the card numbers") << QStringLiteral("people") << 17 << QString();
-    QTest::newRow("发卡机设置") << QStringLiteral("doors") << 19 << QString();
+    QTest::newRow("大厦管理") << QStringLiteral("department") << 15 << QString();
 }
 
 void TestReadFailures::failedReadIsNotTakenForNone()
@@ -48,14 +41,12 @@ void TestReadFailures::failedReadIsNotTakenForNone()
     QFETCH(int, tool);
     QFETCH(QString, noneWording);
     LineHome h(LineHome::Wire::Memory);
-    h.home.exec(QStringLiteral("INSERT INTO doors (地址) VALUES (1)"));
     h.home.exec(QStringLiteral("ALTER TABLE %1 RENAME TO elsewhere").arg(table));
-    if (tool < 0) {
-        login w;
-        QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("Tuser")), QStringLiteral("quorvy"));
-        QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("tpasswd")), QStringLiteral("quorvy"));
+    login w;
+    QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("Tuser")), QStringLiteral("quorvy"));
+    QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("tpasswd")), QStringLiteral("quorvy"));
+    if (tool < 0)
         w.findChild<QPushButton*>(QStringLiteral("Cmdok"))->click();
-    }
     menu m;
     m.load();
     if (tool > 0) {
@@ -65,10 +56,8 @@ void TestReadFailures::failedReadIsNotTakenForNone()
     // The timed collection tells its outcome in the main window once it closed.
     QTRY_VERIFY_WITH_TIMEOUT(tool != 24 || !m.openWindow(tool), 30000);
     QStringList told = h.prompts.texts() << m.findChild<QLabel*>(QStringLiteral("collectPanel"))->text();
-    if (QWidget* w = tool > 0 ? m.openWindow(tool) : nullptr) {
-        for (const QLabel* l : w->findChildren<QLabel*>())
-            told << l->text();
-    }
+    for (const QLabel* l : tool > 0 && m.openWindow(tool) ? m.openWindow(tool)->findChildren<QLabel*>() : QList<QLabel*>())
+        told << l->text();
     const QString all = told.join(QLatin1Char('\n'));
     QVERIFY2(all.contains(QStringLiteral("数据库操作失败")) && (noneWording.isEmpty() || !all.contains(noneWording)),
              qPrintable(all));

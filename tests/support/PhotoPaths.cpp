@@ -9,47 +9,39 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 PhotoPath::PhotoPath(const QString& folder, Kind kind)
 {
-    const QDir dir(folder);
-    const QString file = dir.filePath(QStringLiteral("p.png"));
-    stored = kind == BareName ? QStringLiteral("p.png") : file;
+    stored = QDir(folder).filePath(QStringLiteral("p.png"));
+    QFile file(stored);
     if (kind == BareName) {
-        QImage img(40, 50, QImage::Format_RGB32);
-        img.fill(Qt::blue);
-        img.save(file);
-    } else if (kind == Fifo) {
-        ::mkfifo(QFile::encodeName(file).constData(), 0600);
-    } else if (kind == Terminal) {
+        QImage(40, 50, QImage::Format_RGB32).save(stored);
+        stored = QStringLiteral("p.png");
+        return;
+    }
+    if (kind == Fifo)
+        ::mkfifo(QFile::encodeName(stored).constData(), 0600);
+    else if (kind == Folder)
+        QDir(folder).mkdir(stored);
+    else if (kind == Oversized && file.open(QIODevice::WriteOnly))
+        file.resize(Photos::kLargestFile + 1);
+    if (kind == Terminal) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         ::grantpt(master_);
         ::unlockpt(master_);
         stored = QString::fromLocal8Bit(::ptsname(master_));
-    } else {
-        QFile big(file);
-        if (kind == Folder)
-            dir.mkdir(QStringLiteral("p.png"));
-        else if (big.open(QIODevice::WriteOnly))
-            big.resize(Photos::kLargestFile + 1);
-        watch_ = std::make_unique<OpenWatch>(QStringList{file});
-        return;
     }
-    // A reader waiting in the FIFO's open, or holding the terminal, is let go.
+    watch_ = std::make_unique<OpenWatch>(QStringList{stored});
+    // A reader waiting in the FIFO's open, or on the terminal, is let go.
     freer_ = std::thread([this, kind] {
         for (; !stop_; ::usleep(20000)) {
             const int w = kind == Fifo ? ::open(QFile::encodeName(stored).constData(), O_WRONLY | O_NONBLOCK) : -1;
+            opened_ = opened_ || w >= 0 || (kind == Terminal && !watch_->opened().isEmpty());
             if (w >= 0)
                 ::close(w);
-            const QDir fds(QStringLiteral("/proc/self/fd"));
-            bool held = false;
-            for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
-                held = held || QFile::symLinkTarget(fds.filePath(fd)) == stored;
-            if (held && master_ >= 0) {
-                ::close(master_);
-                master_ = -1;
-            }
-            opened_ = opened_ || w >= 0 || held;
+            if (opened_ && master_ >= 0)
+                ::close(std::exchange(master_, -1));
         }
     });
 }

@@ -17,7 +17,7 @@ public:
     PhotoPath(const QString& folder, Kind kind);
     ~PhotoPath();
     QString stored;  // what 照片 holds
-    bool opened() { return watch_ ? !watch_->opened().isEmpty() : opened_.load(); }
+    bool opened() { return opened_ || (watch_ && !watch_->opened().isEmpty()); }
 
 private:
     int master_ = -1;

@@ -10,6 +10,7 @@
 #include "doors/LockKind.h"
 #include "session/Session.h"
 #include "ui/BusyCursor.h"
+#include "ui/BoxNames.h"
 #include "ui/InputFilters.h"
 #include "ui/Prompter.h"
 #include "ui/TypedInput.h"
@@ -67,6 +68,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
         UpDown1[i]->setObjectName(i == 0 ? QStringLiteral("UpDown1Up") : QStringLiteral("UpDown1Down"));
         UpDown1[i]->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
         UpDown1[i]->setFixedSize(18, 12);
+        BoxNames::part(UpDown1[i], QStringLiteral("开门延迟时间"), i == 0 ? QStringLiteral("增加") : QStringLiteral("减少"));
         spinRow->addWidget(UpDown1[i]);
     }
 
@@ -304,8 +306,8 @@ void Frmdoor::changeDelay()
         outcome = DelayTime(*Comm, *address, lockNo(), seconds);
         Comm->close();
     }
-    if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-        Prompt::inform(this, LineDoubts::message(*doubt, *address, QStringLiteral("修改延迟时间的命令")));
+    if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("修改延迟时间的命令"))) {
+        Prompt::inform(this, *text);
         return;
     }
     if (outcome != LineOutcome::Ok) {
@@ -353,8 +355,8 @@ void Frmdoor::initialise()
     if (outcome == LineOutcome::Ok) {
         Prompt::exclaim(this, QStringLiteral("初始化成功"));
         mesg->clear();
-    } else if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-        Prompt::exclaim(this, LineDoubts::message(*doubt, *address, QStringLiteral("初始化命令")));
+    } else if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("初始化命令"))) {
+        Prompt::exclaim(this, *text);
     } else {
         Prompt::exclaim(this, QStringLiteral("初始化出错..."));
     }

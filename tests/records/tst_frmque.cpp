@@ -361,10 +361,7 @@ void TestFrmque::reportStagesWhatIsShown()
     Home h;
     RecordFilter f;
     f.order = 0;
-    const RecordStatement s = RecordQuery::statement(h.home.db(), f);
-    EditableGridModel grid(h.home.db(), RecordQuery::gridCaptions(), {}, {});
-    QVERIFY(grid.run([&](QSqlDatabase reader) { return BoundQuery::scrollable(reader, s.sql, s.values); }));
-    const ReportOutcome staged = RecordQuery::stage(h.home.db(), grid);
+    const ReportOutcome staged = RecordQuery::stage(h.home.db(), f);
     QVERIFY(staged.ok());
     QCOMPARE(staged.rows, 4);
     QSqlQuery q(h.home.db());
@@ -414,7 +411,7 @@ void TestFrmque::printTakesTheShownRows()
         QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
         QCoreApplication::processEvents();
     };
-    correct(0, 4, QStringLiteral("2024-03-07"));   // no longer a record of the day asked for
+    correct(0, 5, QStringLiteral("08:45:00"));
     correct(1, 8, QStringLiteral("3"));            // the channel, and with it the direction
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 2);

@@ -31,6 +31,21 @@ Progress part(const Progress& whole, int from, int to);
 // `q`'s connection.
 bool execStoppable(QSqlQuery& q, const std::function<bool(qint64 lastRowid)>& goOn);
 
+// While it lives, `db` reads its file through its own page cache instead
+// of mapping the file into memory: work that reads the whole of a site's
+// file (a print of every record) then keeps to the cache's size.
+class UnmappedReads {
+public:
+    explicit UnmappedReads(QSqlDatabase db);
+    ~UnmappedReads();
+    UnmappedReads(const UnmappedReads&) = delete;
+    UnmappedReads& operator=(const UnmappedReads&) = delete;
+
+private:
+    QSqlDatabase db_;
+    qint64 mapped_ = -1;
+};
+
 // The name of the shared connection `db`.
 inline constexpr const char* kShared = "door";
 

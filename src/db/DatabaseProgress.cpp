@@ -79,6 +79,20 @@ bool execStoppable(QSqlQuery& q, const std::function<bool(qint64 lastRowid)>& go
     return ok;
 }
 
+UnmappedReads::UnmappedReads(QSqlDatabase db) : db_(std::move(db))
+{
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("PRAGMA mmap_size")) && q.next())
+        mapped_ = q.value(0).toLongLong();
+    q.exec(QStringLiteral("PRAGMA mmap_size=0"));
+}
+
+UnmappedReads::~UnmappedReads()
+{
+    if (mapped_ > 0)
+        QSqlQuery(db_).exec(QStringLiteral("PRAGMA mmap_size=%1").arg(mapped_));
+}
+
 }  // namespace Database
 
 namespace Database::internal {

@@ -1,5 +1,7 @@
 #include "reports/ReportDocument.h"
 
+#include "db/Database.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -431,6 +433,10 @@ std::shared_ptr<const ReportDocument::Layout> ReportDocument::layoutFor(QPagedPa
     m->pdfPage = std::move(page);
 
     m->starts.push_back({kFirst, 0});
+    // Every row is read once: through the page cache, not a map of the file.
+    std::optional<Database::UnmappedReads> reads;
+    if (!source_->select.isEmpty())
+        reads.emplace(source_->db);
     Placer placer(*m);
     Teller teller(goOn);
     qint64 seen = 0;
@@ -628,6 +634,9 @@ bool ReportDocument::paint(QPagedPaintDevice* device, QString* error, const Repo
     const std::shared_ptr<const Layout> m = layoutFor(device, goOn, error);
     if (!m)
         return false;
+    std::optional<Database::UnmappedReads> reads;
+    if (!source_->select.isEmpty())
+        reads.emplace(source_->db);
     QPainter p;
     if (!p.begin(device)) {
         if (error)

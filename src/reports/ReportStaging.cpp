@@ -104,6 +104,7 @@ ReportStaging::ReportStaging(QSqlDatabase db, QString stagingTable, QString temp
 
 ReportOutcome ReportStaging::count(const ReportSource& source, const ReportProgress& goOn) const
 {
+    const Database::UnmappedReads reads(db_);
     QSqlQuery q(db_);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(source.select)))
@@ -153,6 +154,7 @@ ReportOutcome ReportStaging::stage(const QString& select, const QVariantList& va
         picks << QStringLiteral("NULL");
     }
 
+    const Database::UnmappedReads reads(db_);
     Transaction tx(db_);
     if (!tx.begun())
         return failed(ReportOutcome::Status::DataFailed, db_.lastError().text());

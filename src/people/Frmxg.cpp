@@ -606,6 +606,5 @@ void Frmxg::query()
 void Frmxg::print()
 {
     query();
-    ReportPrint::stageAndPreview(
-        this, [this] { return Personnel::stageReport(db_, filter_); }, Personnel::report(db_));
+    ReportPrint::print(this, Personnel::report(db_), Personnel::printed(filter_));
 }

@@ -15,6 +15,7 @@
 #include "link/LinePort.h"
 #include "link/PortName.h"
 #include "records/FrmZDCJ.h"
+#include "ui/BoxNames.h"
 #include "ui/BusyCursor.h"
 #include "ui/LineDialog.h"
 #include "ui/Prompter.h"
@@ -221,6 +222,7 @@ void menu::buildMenu()
     // the window handles it, the menu entry only shows the key.
     if (QAction* help = actions_.value(Tools::kHelp))
         help->setShortcutContext(Qt::WidgetShortcut);
+    BoxNames::fromLabels(this);
 }
 
 void menu::setToolEnabled(int toolId, bool on)
@@ -279,7 +281,10 @@ void menu::load()
 
     setGeometry(screenRect());
 
-    if (!Session::loadSchedule(db))
+    const Fetched<bool> scheduled = Session::loadSchedule(db);
+    if (!scheduled.ok())
+        Prompt::databaseFailed(this, scheduled.failure);
+    else if (!scheduled.value)
         Prompt::inform(this, QStringLiteral("请设置数据采集类型！"));
     applySchedule();
 }
@@ -343,7 +348,12 @@ void menu::triggerTool(int toolId)
     if (!a || !a->isEnabled())
         return;
     if (toolId == Tools::kMonitor) {
-        if (DoorAddresses::list(Session::db()).isEmpty()) {
+        const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+        if (!addresses.ok()) {
+            Prompt::databaseFailed(this, addresses.failure);
+            return;
+        }
+        if (addresses.value.isEmpty()) {
             Prompt::inform(this, QStringLiteral("请先设置门号地址！"));
             return;
         }

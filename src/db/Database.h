@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,29 @@ using Progress = std::function<void(int permille)>;
 // one of its steps takes: the step reports 0..1000, `whole` hears the
 // share.
 Progress part(const Progress& whole, int from, int to);
+
+// Runs the prepared query `q` (its values bound) as q.exec() does, and
+// calls `goOn` many times a second while SQLite works on it, with
+// the rowid of the last row the statement has inserted so far. When `goOn`
+// answers false the statement stops, having changed nothing, and the call
+// fails. `goOn` may handle the window system's events but must not use
+// `q`'s connection.
+bool execStoppable(QSqlQuery& q, const std::function<bool(qint64 lastRowid)>& goOn);
+
+// While it lives, `db` reads its file through its own page cache instead
+// of mapping the file into memory: work that reads the whole of a site's
+// file (a print of every record) then keeps to the cache's size.
+class UnmappedReads {
+public:
+    explicit UnmappedReads(QSqlDatabase db);
+    ~UnmappedReads();
+    UnmappedReads(const UnmappedReads&) = delete;
+    UnmappedReads& operator=(const UnmappedReads&) = delete;
+
+private:
+    QSqlDatabase db_;
+    qint64 mapped_ = -1;
+};
 
 // The name of the shared connection `db`.
 inline constexpr const char* kShared = "door";
@@ -56,8 +80,9 @@ QString openMessage(const OpenResult& r, const QString& file);
 // without a database gets the delivered one first. An existing file that
 // is not a door database is left untouched.
 // Names written without their sort key by another tool get it now;
-// `progress` hears how far that has come.
-OpenResult openShared(const Progress& progress = {});
+// `progress` hears how far that has come, and `upgrading` how far the
+// upgrade of an older file has.
+OpenResult openShared(const Progress& progress = {}, const Progress& upgrading = {});
 QSqlDatabase shared();
 bool sharedIsOpen();
 // Closes the shared connection; every copy of it becomes unusable.
@@ -66,8 +91,8 @@ void closeShared();
 // Opens `file` as a door database on its own connection, with the
 // program's settings applied; a database of an older version is brought
 // up to date, one of a newer version is refused untouched. The caller
-// removes the connection.
-OpenResult openFile(const QString& file, const QString& connectionName);
+// removes the connection. `upgrading` hears how far an upgrade has come.
+OpenResult openFile(const QString& file, const QString& connectionName, const Progress& upgrading = {});
 // Gives the open connection `db` the settings every connection of the
 // program runs with (its cache, its syncing); false with SQLite's message
 // when it refused them.
@@ -97,7 +122,7 @@ bool checkContents(const QString& file, QString* why = nullptr, Contents content
 // Brings the door database `file` (on no open connection) up to the
 // current version; a file of the current version is left as it is. A file
 // of a newer version is refused.
-bool upgradeFile(const QString& file, QString* error = nullptr);
+bool upgradeFile(const QString& file, QString* error = nullptr, const Progress& progress = {});
 
 // Writes a new delivered database to `file` (which must not exist), for
 // its owner only. The file appears complete or not at all.

@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace GridText {
 
@@ -74,22 +73,11 @@ QSet<int> EditableGridModel::everyColumn(const QStringList& captions)
 
 bool EditableGridModel::run(const std::function<QSqlQuery(QSqlDatabase reader)>& select, QString* error)
 {
+    // The last query's statement goes first: while it is open, the
+    // connection would go on reading the database as it was then.
+    clear();
     corrected_.clear();
     return show(select(reader_), error);
-}
-
-QList<QVariantList> EditableGridModel::shownRows()
-{
-    fetchAll();
-    QList<QVariantList> rows;
-    rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < columnCount(); ++c)
-            row << data(index(r, c));
-        rows << row;
-    }
-    return rows;
 }
 
 Qt::ItemFlags EditableGridModel::flags(const QModelIndex& index) const
@@ -122,7 +110,7 @@ bool EditableGridModel::setData(const QModelIndex& index, const QVariant& value,
         emit editRefused(StoredText::refusal());
         return false;
     }
-    const qint64 rowId = record(index.row()).value(columnCount()).toLongLong();
+    const qint64 rowId = field(index.row(), columnCount()).toLongLong();
     const GridCell cell = writer_(db_, rowId, index.column(), text);
     if (!cell.ok()) {
         emit editRefused(cell.refusal);

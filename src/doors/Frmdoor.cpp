@@ -10,6 +10,7 @@
 #include "doors/LockKind.h"
 #include "session/Session.h"
 #include "ui/BusyCursor.h"
+#include "ui/BoxNames.h"
 #include "ui/InputFilters.h"
 #include "ui/Prompter.h"
 #include "ui/TypedInput.h"
@@ -67,6 +68,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
         UpDown1[i]->setObjectName(i == 0 ? QStringLiteral("UpDown1Up") : QStringLiteral("UpDown1Down"));
         UpDown1[i]->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
         UpDown1[i]->setFixedSize(18, 12);
+        BoxNames::part(UpDown1[i], QStringLiteral("开门延迟时间"), i == 0 ? QStringLiteral("增加") : QStringLiteral("减少"));
         spinRow->addWidget(UpDown1[i]);
     }
 
@@ -117,7 +119,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
 
     Comm = port();
 
-    Cdw->addItems(LegacyDoors::departments(Session::db()));
+    Cdw->addItems(Prompt::toldIfFailed(this, LegacyDoors::departments(Session::db())));
     Cdw->setCurrentIndex(-1);
     fillDoors();
 
@@ -140,7 +142,7 @@ void Frmdoor::fillDoors()
 {
     const QSignalBlocker quiet(Cdoor);
     Cdoor->clear();
-    Cdoor->addItems(LegacyDoors::names(Session::db()));
+    Cdoor->addItems(Prompt::toldIfFailed(this, LegacyDoors::names(Session::db())));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
 }
@@ -163,7 +165,7 @@ void Frmdoor::showDoor()
         Prompt::exclaim(this, QStringLiteral("请输入门号!"));
         return;
     }
-    const std::optional<LegacyDoors::Door> d = LegacyDoors::find(Session::db(), name);
+    const std::optional<LegacyDoors::Door> d = Prompt::toldIfFailed(this, LegacyDoors::find(Session::db(), name));
     if (!d)
         return;
     Taddress->setText(QString::number(d->address));

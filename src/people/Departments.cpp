@@ -4,6 +4,7 @@
 #include "db/Clock.h"
 #include "db/DateText.h"
 #include "db/PersonFields.h"
+#include "db/StoredText.h"
 #include "db/Transaction.h"
 
 #include <QSqlError>
@@ -33,16 +34,9 @@ bool run(QSqlDatabase db, const QString& sql, const QVariantList& values, QStrin
 
 namespace Departments {
 
-QStringList list(QSqlDatabase db)
+Fetched<QStringList> list(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QStringList out;
-    if (q.exec(QStringLiteral("SELECT 部门 FROM department ORDER BY 部门"))) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
+    return BoundQuery::firstColumn(db, QStringLiteral("SELECT 部门 FROM department ORDER BY 部门"));
 }
 
 bool exists(QSqlDatabase db, const QString& name)
@@ -56,7 +50,7 @@ bool exists(QSqlDatabase db, const QString& name)
 Result add(QSqlDatabase db, const QString& name)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty())
+    if (StoredText::showsNothing(n))
         return {Outcome::EmptyName, {}};
     if (exists(db, n))
         return {Outcome::Exists, {}};
@@ -70,7 +64,7 @@ Result rename(QSqlDatabase db, const QString& oldName, const QString& newName)
 {
     const QString from = oldName.trimmed();
     const QString to = newName.trimmed();
-    if (to.isEmpty())
+    if (StoredText::showsNothing(to))
         return {Outcome::EmptyName, {}};
     if (exists(db, to))
         return {Outcome::Exists, {}};

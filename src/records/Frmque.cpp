@@ -18,18 +18,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 
@@ -61,7 +60,7 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     t1e = DateTimeBoxes::date(this);
     t1s->setObjectName(QStringLiteral("t1s"));
     t1e->setObjectName(QStringLiteral("t1e"));
-    for (QDateEdit* d : {t1s, t1e})
+    for (DateBox* d : {t1s, t1e})
         d->setDate(Clock::today());
     t2s = DateTimeBoxes::time(this, QStringLiteral("HH:mm:ss"));
     t2s->setTime(QTime(8, 0));
@@ -98,6 +97,15 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(88);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Over millions of rows each place the slider passes would read a page:
+    // the grid moves where the slider is let go.
+    DBGrid1->verticalScrollBar()->setTracking(false);
+    RecordCount = new QLabel(this);
+    RecordCount->setObjectName(QStringLiteral("RecordCount"));
+    connect(Data2, &QueryGridModel::counted, RecordCount,
+            [this](int rows) { RecordCount->setText(QStringLiteral("共 %1 条记录").arg(rows)); });
+    connect(Data2, &QueryGridModel::notCounted, RecordCount,
+            [this](const QString& why) { RecordCount->setText(QStringLiteral("记录条数未能统计：%1").arg(why)); });
 
     // Three rows of filters beside the buttons' column: the window keeps a
     // large font on a small screen.
@@ -128,6 +136,7 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
+    layout->addWidget(RecordCount);
     resize(900, 560);
 
     connect(Ccx, &QPushButton::clicked, this, &Frmque::Ccx_Click);
@@ -182,6 +191,7 @@ void Frmque::run(const RecordFilter& filter)
 {
     QString error;
     bool shown = false;
+    RecordCount->setText(QStringLiteral("正在统计记录条数……"));
     {
         BusyCursor busy;
         NameKey::fill(Session::db(), QStringLiteral("people"));
@@ -192,13 +202,15 @@ void Frmque::run(const RecordFilter& filter)
             },
             &error);
     }
-    if (!shown)
+    if (!shown) {
+        RecordCount->clear();
         Prompt::exclaim(this, QStringLiteral("查询失败：%1").arg(error));
+    }
+    shown_ = shown ? std::optional(filter) : std::nullopt;
 }
 
 void Frmque::Command2_Click()
 {
-    ReportPrint::stageAndPreview(
-        this, [this] { return RecordQuery::stage(Session::db(), *Data2); },
-        RecordQuery::report(Session::db()));
+    const ReportStaging report = RecordQuery::report(Session::db());
+    ReportPrint::print(this, report, shown_ ? RecordQuery::printed(Session::db(), *shown_) : report.nothing());
 }

@@ -11,18 +11,20 @@
 #include "records/Frmque.h"
 #include "records/RecordQuery.h"
 #include "reports/ReportViewer.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QtTest>
 
 namespace {
@@ -97,6 +99,8 @@ private slots:
     void refusedQueryEmptiesTheGrid();
     void reportStagesWhatIsShown();
     void printTakesTheShownRows();
+    void endOfALargeQueryIsReached_data();
+    void endOfALargeQueryIsReached();
 };
 
 void TestFrmque::loadsEveryJoinedRecord()
@@ -105,6 +109,7 @@ void TestFrmque::loadsEveryJoinedRecord()
     Frmque w;
     QCOMPARE(w.windowTitle(), QStringLiteral("打卡数据查询"));
     QCOMPARE(rows(w).size(), 4);
+    QCOMPARE(child<QLabel>(w, "RecordCount")->text(), QStringLiteral("共 4 条记录"));
     QVERIFY(!rows(w).join(QLatin1Char('|')).contains(QStringLiteral("000999")));
     QComboBox* door = child<QComboBox>(w, "Cdoor");
     w.show();
@@ -124,8 +129,8 @@ void TestFrmque::loadsEveryJoinedRecord()
     typeInto(child<QComboBox>(w, "Cna"), QStringLiteral("O"));
     QCOMPARE(child<QComboBox>(w, "Cna")->count(), 3);
     QCOMPARE(child<QComboBox>(w, "Corder")->currentText(), QStringLiteral("排序方法"));
-    QCOMPARE(child<QDateEdit>(w, "t1s")->date(), QDate(2024, 3, 5));
-    QCOMPARE(child<QTimeEdit>(w, "t2e")->time(), QTime(18, 0));
+    QCOMPARE(child<DateBox>(w, "t1s")->date(), QDate(2024, 3, 5));
+    QCOMPARE(child<TimeBox>(w, "t2e")->time(), QTime(18, 0));
     QTableView* grid = child<QTableView>(w, "DBGrid1");
     QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("进出标志"));
     QCOMPARE(grid->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("采集标志"));
@@ -183,8 +188,8 @@ void TestFrmque::filtersAndOrders()
     for (int i : checked)
         QTest::mouseClick(child<QCheckBox>(w, qPrintable(QStringLiteral("Cck_%1").arg(i))), Qt::LeftButton, {},
                           QPoint(4, 4));
-    child<QDateEdit>(w, "t1e")->setDate(lastDay);
-    child<QTimeEdit>(w, "t2e")->setTime(lastTime);
+    child<DateBox>(w, "t1e")->setDate(lastDay);
+    child<TimeBox>(w, "t2e")->setTime(lastTime);
     if (!address.isEmpty())
         typeInto(child<QComboBox>(w, "Cdoor"), address);
     if (!card.isEmpty())
@@ -274,7 +279,8 @@ void TestFrmque::recordCellsAreCorrectedInPlace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");   // the record's field afterwards
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("card") << 3 << "000003" << "000003" << "";
+    QTest::newRow("card of another person") << 3 << "000003" << "000003" << "";
+    QTest::newRow("card nobody holds") << 3 << "999999" << "000001" << "修改未保存：卡号 999999 不属于任何人员";
     QTest::newRow("card not six digits") << 3 << "00001" << "000001" << "卡号应为6位数字";
     QTest::newRow("day") << 4 << "2024-3-7" << "2024-03-07" << "";
     QTest::newRow("no such day") << 4 << "2024-02-30" << "2024-03-05" << "日期应为“年-月-日”，如2024-03-01";
@@ -299,6 +305,7 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QFETCH(QString, stored);
     QFETCH(QString, refusal);
     Home h;
+    CountingViewer viewer;
     h.home.exec(QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
                                "VALUES (7, '000001', '2024-03-05', '08:30:00', 2, '锁一出')"));
     const qint64 id = h.home.scalar(QStringLiteral("SELECT rowid FROM data WHERE 时间 = '08:30:00' AND flag = 1")).toLongLong();
@@ -334,6 +341,14 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QCOMPARE(h.prompts.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     QCOMPARE(grid->model()->index(row, column).data().toString(), refusal.isEmpty() ? stored : before);
     QCOMPARE(h.home.scalar(QStringLiteral("SELECT count(*) FROM data")).toInt(), 6);
+    // The row names the holder of the card the record now holds, and so does the print of the grid.
+    const QString holder =
+        h.home.scalar(QStringLiteral("SELECT 姓名 FROM data, people WHERE data.rowid = ? AND people.卡号 = data.卡号"), {id}).toString();
+    QCOMPARE(grid->model()->index(row, 0).data().toString(), holder);
+    child<QPushButton>(w, "Command2")->click();
+    QCOMPARE(viewer.shown, 1);
+    QCOMPARE(h.home.scalar(QStringLiteral("SELECT p.姓名 FROM dataPT p, data d WHERE d.rowid = ? AND p.卡号 = d.卡号 "
+                                          "AND p.日期 = d.日期 AND p.时间 = d.时间"), {id}).toString(), holder);
 
     // The holder's columns come from people: not the record's to change.
     for (int c = 0; c < 3; ++c) {
@@ -361,10 +376,7 @@ void TestFrmque::reportStagesWhatIsShown()
     Home h;
     RecordFilter f;
     f.order = 0;
-    const RecordStatement s = RecordQuery::statement(h.home.db(), f);
-    EditableGridModel grid(h.home.db(), RecordQuery::gridCaptions(), {}, {});
-    QVERIFY(grid.run([&](QSqlDatabase reader) { return BoundQuery::scrollable(reader, s.sql, s.values); }));
-    const ReportOutcome staged = RecordQuery::stage(h.home.db(), grid);
+    const ReportOutcome staged = RecordQuery::stage(h.home.db(), f);
     QVERIFY(staged.ok());
     QCOMPARE(staged.rows, 4);
     QSqlQuery q(h.home.db());
@@ -414,7 +426,7 @@ void TestFrmque::printTakesTheShownRows()
         QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
         QCoreApplication::processEvents();
     };
-    correct(0, 4, QStringLiteral("2024-03-07"));   // no longer a record of the day asked for
+    correct(0, 5, QStringLiteral("08:45:00"));
     correct(1, 8, QStringLiteral("3"));            // the channel, and with it the direction
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 2);
@@ -432,6 +444,56 @@ void TestFrmque::printTakesTheShownRows()
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 3);
     QCOMPARE(h.home.scalar(QStringLiteral("SELECT COUNT(*) FROM dataPT")).toInt(), 0);
+}
+
+void TestFrmque::endOfALargeQueryIsReached_data()
+{
+    QTest::addColumn<bool>("byDrag");
+    QTest::newRow("Ctrl+End on the grid") << false;
+    QTest::newRow("the scroll bar dragged to the bottom") << true;
+}
+
+void TestFrmque::endOfALargeQueryIsReached()
+{
+    QFETCH(bool, byDrag);
+    Home h;
+    // Far more records than a page, made in one statement.
+    h.home.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                               "INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) SELECT i % 100, printf('%06d', i % 3 + 1), "
+                               "date('2023-01-01', '+' || (i / 400) || ' days'), time(i * 37 % 86400, 'unixepoch'), 1, '锁一进' FROM n"));
+    const QString joined = QStringLiteral(" FROM data, people WHERE data.卡号 = people.卡号");
+    const int total = h.home.scalar(QStringLiteral("SELECT count(*)") + joined).toInt();
+    const QString last = h.home.scalar(QStringLiteral("SELECT max(日期 || ' ' || 时间)") + joined).toString();
+    Frmque w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    OperatorInput::pickFromList(child<QComboBox>(w, "Corder"), QStringLiteral("1 按日期"));
+    child<QPushButton>(w, "Ccx")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "RecordCount")->text(), QStringLiteral("共 %1 条记录").arg(total), 60000);
+    QTableView* grid = child<QTableView>(w, "DBGrid1");
+    int row = -1;
+    if (byDrag) {
+        QScrollBar* bar = grid->verticalScrollBar();
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = bar->orientation();   // at the top: position 0
+        opt.maximum = bar->maximum();
+        opt.pageStep = bar->pageStep();
+        const QPoint from = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+        const QPoint to(from.x(), bar->height() + 40);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QMouseEvent drag(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &drag);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+        row = grid->indexAt(QPoint(2, grid->viewport()->height() - 3)).row();
+    } else {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        row = grid->currentIndex().row();
+    }
+    QCOMPARE(row, total - 1);
+    QCOMPARE(grid->model()->index(row, 4).data().toString() + QLatin1Char(' ') + grid->model()->index(row, 5).data().toString(),
+             last);
 }
 
 QTEST_MAIN(TestFrmque)

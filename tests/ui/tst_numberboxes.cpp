@@ -4,7 +4,10 @@
 // is refused whole, and the window's check refuses what is no such number.
 
 #include "support/CardListFixtures.h"
+#include "support/PickerInput.h"
 
+#include "admin/Form3.h"
+#include "admin/Frmuser.h"
 #include "admin/frmfkj.h"
 #include "admin/frmsys.h"
 #include "attendance/FrmWTS.h"
@@ -18,6 +21,7 @@
 #include "doors/Frmdoor.h"
 #include "doors/Frmdoors.h"
 #include "doors/Frmspe.h"
+#include "people/Frmbm.h"
 #include "people/Frmxg.h"
 #include "records/Form2.h"
 #include "records/Frmque.h"
@@ -45,6 +49,7 @@ std::unique_ptr<QWidget> open(const QString& window)
         {"Frmspe", [] { return new Frmspe; }},       {"FrmWTS", [] { return new FrmWTS; }},
         {"FrmFKZL", [] { return new FrmFKZL; }},     {"FrmCDT", [] { return new FrmCDT; }},
         {"Form2", [] { return new Form2; }},         {"Frmdoor", [] { return new Frmdoor; }},
+        {"Form3", [] { return new Form3; }},         {"Frmbm", [] { return new Frmbm; }},         {"Frmuser", [] { return new Frmuser; }},
     };
     return std::unique_ptr<QWidget>(windows.value(window)());
 }
@@ -126,6 +131,11 @@ void NumberBoxesTest::boxHoldsWhatArrived_data()
                                                 << QStringList{"请输入一个发卡机地址（为0-99的整数）"};
     QTest::newRow("Frmdoors Cdoor: 150 initialised") << "Frmdoors" << "Cdoor" << false << "150" << "150" << "Cmdtest"
                                                      << QStringList{"地址<=99，请重输"};
+    // A name of characters of no width shows nothing, and is no name.
+    QTest::newRow("Frmbm Tbm: zero widths added") << "Frmbm" << "Tbm" << false << "\u200B\u200C\u200D\uFEFF\u2060" << "\u200B\u200C\u200D\uFEFF\u2060" << "cmdadd" << QStringList{"请输入部门"};
+    QTest::newRow("Frmuser Cuser: zero widths added") << "Frmuser" << "Cuser" << false << "\u3000\u200B" << "\u3000\u200B" << "Cmdadd" << QStringList{"请输入用户名!"};
+    // Enter moves on: what is typed after it is no longer the box's.
+    QTest::newRow("Form3 Text1: Enter") << "Form3" << "Text1" << false << "ab\r|c" << "ab" << "" << QStringList{};
     QTest::newRow("FrmWTS Text1: 721 saved") << "FrmWTS" << "Text1" << false << "721" << "721" << "Command1" << QStringList{"迟到、早退的分钟数只能是0到720！"};
 }
 
@@ -180,7 +190,8 @@ void NumberBoxesTest::datesAtTheEdges_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("typed");
     for (const char* window : {"FrmFK", "FrmEtD", "FrmCDT"})
-        for (const char* d : {"19991231", "20000101", "20240229", "20991231", "21000101", "20250231", "20240631"})
+        for (const char* d : {"19991231", "20000101", "20240229", "20991231", "21000101", "20250231", "20240631", "2027-01-05", "2027-12-31",
+                              "25", "203", "2027-1", "25-12-31", "2023-02-29 up", "2023-02-29 down", "2023-02-29 wheel", "2023-02-29 calendar"})
             QTest::addRow("%s %s", window, d) << QString::fromLatin1(window) << QString::fromLatin1(d);
 }
 
@@ -190,7 +201,7 @@ void NumberBoxesTest::datesAtTheEdges()
 {
     QFETCH(QString, window);
     QFETCH(QString, typed);
-    const QDate date = QDate::fromString(typed, QStringLiteral("yyyyMMdd"));
+    const QDate date = QDate::fromString(QString(typed).remove(u'-'), QStringLiteral("yyyyMMdd"));
     typing_.reset();  // a row here writes: a folder of its own
     LineHome h(LineHome::Wire::Memory);
     h.home.exec(QStringLiteral("INSERT INTO doors (地址) VALUES (1), (2)"));
@@ -205,7 +216,7 @@ void NumberBoxesTest::datesAtTheEdges()
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
     for (QWidget* picker : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(ddate_?.|DTP1)$")))) {
         QVERIFY(OperatorInput::focus(picker));
-        QTest::keyClicks(picker, typed);
+        PickerInput::operate(picker, typed);
     }
     QTest::mouseClick(child<QWidget>(*w, window == "FrmFK" ? "Cmdadd" : "Command1"), Qt::LeftButton);
     const bool outside = date.year() / 100 != 20;   // a day that does not exist is outside too
@@ -216,6 +227,8 @@ void NumberBoxesTest::datesAtTheEdges()
     if (!outside)
         QCOMPARE(window == "FrmCDT" ? (QList{c.clock().date(), c.clock().date()})
                                     : (QList{c.cards.value(0).startDate(), c.cards.value(0).endDate()}), (QList{date, date}));
+    if (const QString iso = date.toString(Qt::ISODate); window != "FrmCDT")
+        QCOMPARE(h.home.scalar("SELECT group_concat(开始日期 || ' ' || 截止日期) FROM faka WHERE 地址 = 1").toString(), outside ? QString() : iso + u' ' + iso);
 }
 
 QTEST_MAIN(NumberBoxesTest)

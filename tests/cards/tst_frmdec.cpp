@@ -196,8 +196,7 @@ void FrmDecTest::twoAnswersToldOnce()
     win.type("dz", QStringLiteral("2"));
     QTest::mouseClick(win.remove(), Qt::LeftButton);
     QCOMPARE(h.prompts.texts(), (QStringList{"2号门对同一命令应答了两次，线路上可能有两台地址相同的门禁控制器，请检查！", "删除完毕！"}));
-    QCOMPARE(fakaCards(h, 2), QStringList());
-    QCOMPARE(heldCards(h.sim, 2), QStringList());
+    QCOMPARE(fakaCards(h, 2) + heldCards(h.sim, 2), QStringList());
 }
 
 void FrmDecTest::byDepartment()

@@ -282,22 +282,15 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<Stall>("where");
         QTest::addColumn<int>("stallMs");
-        QTest::addColumn<bool>("doubled");  // the second answers are caught
         QTest::addColumn<int>("replyBytes");  // 1: an echo, 15: a status
-        const std::pair<const char*, Stall> points[] = {{"on the wire", Stall::OnTheWire},
-            {"as the answer comes", Stall::AsTheAnswerComes}, {"in its watch", Stall::InItsWatch},
-            {"before the next", Stall::BeforeTheNext}};
-        const std::pair<const char*, const char*> faults[] = {
-            {"clean", ""}, {"answered twice at once", "twice 1 on"}, {"answered twice", "twice 1 on;pace 1 on"}};
-        for (const auto& [fault, command] : faults) {
-            for (const auto& [point, where] : points)
-                QTest::addRow("%s, stall %s", fault, point) << QString(command) << where << 40 << (*command != 0) << 1;
+        const char* points[] = {"on the wire", "as the answer comes", "in its watch", "before the next"};
+        for (const char* fault : {"", "twice 1 on", "twice 1 on;pace 1 on"}) {
+            for (int at = 0; at < 4; ++at)
+                QTest::addRow("'%s', stall %s", fault, points[at]) << QString(fault) << Stall(at) << 40 << 1;
         }
-        QTest::newRow("a stray byte every second") << "chatter 1000" << Stall::BeforeTheNext << 1500 << false << 1;
-        QTest::newRow("status answered twice, stall on the wire")
-            << "twice 1 on;pace 1 on" << Stall::OnTheWire << 40 << true << 15;
-        QTest::newRow("status answered twice, stall before the next")
-            << "twice 1 on;pace 1 on" << Stall::BeforeTheNext << 40 << true << 15;
+        QTest::newRow("a stray byte every second") << "chatter 1000" << Stall::BeforeTheNext << 1500 << 1;
+        QTest::newRow("status twice, stall on the wire") << "twice 1 on;pace 1 on" << Stall::OnTheWire << 40 << 15;
+        QTest::newRow("status twice, stall before the next") << "twice 1 on;pace 1 on" << Stall::BeforeTheNext << 40 << 15;
     }
     void stalledProgram()
     {
@@ -326,15 +319,14 @@ private slots:
             o.awaitedBytes = replyBytes;
             o.read = ReadMode::Exact;
             const ExchangeResult r = port.exchange(replyBytes == 1 ? hex("010206") : hex("010204"), o);
-            QVERIFY2(r.status == ExchangeStatus::Ok, qPrintable(QStringLiteral("exchange %1: %2").arg(i).arg(int(r.status))));
+            QCOMPARE(r.status, ExchangeStatus::Ok);
             QCOMPARE(r.reply.size(), replyBytes);
             QCOMPARE(r.reply.front(), char(1));
         }
-        QFETCH(bool, doubled);
-        QCOMPARE(port.takeDoubled(), doubled ? std::optional<quint8>(1) : std::nullopt);
+        // The second answers are caught.
+        QCOMPARE(port.takeDoubled(), fault.contains(u"twice") ? std::optional<quint8>(1) : std::nullopt);
         // Each exchange its frame's and its echo's time, twice over at most.
-        QVERIFY2(LineClock::now() - start <= stall + 6 * 2 * (frameTime + replyBytes * 1100us),
-                 qPrintable(QString::number((LineClock::now() - start).count())));
+        QVERIFY(LineClock::now() - start <= stall + 6 * 2 * (frameTime + replyBytes * 1100us));
     }
 
     // A whole answer read a part at a time (a stream) ends when nothing

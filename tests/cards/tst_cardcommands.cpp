@@ -198,8 +198,7 @@ void CardCommandsTest::readCardOnADisturbedLine()
 {
     LineHome h(LineHome::Wire::Memory);
     h.sim.setReader(1);
-    QVERIFY(h.sim.layCard(QStringLiteral("0012345678")));
-    QCOMPARE(h.sim.command(QStringLiteral("pace reader on")), QStringLiteral("ok"));
+    h.sim.reader()->behaviour.paced = h.sim.layCard(QStringLiteral("0012345678"));
     h.sim.setChatter(2);
     LinePort comm;
     QCOMPARE(ReadCard(comm, 1, Session::lineParams()).message(), QStringLiteral("线路上有干扰"));

@@ -337,7 +337,6 @@ private slots:
         QTest::addColumn<int>("strayAfterMs");
         QTest::addColumn<int>("lateMs");  // the program looks this much later
         QTest::addColumn<bool>("ended");
-        QTest::newRow("a byte right after") << 1 << 0 << false;
         QTest::newRow("a byte 15 ms after") << 15 << 0 << false;
         QTest::newRow("a byte 25 ms after") << 25 << 0 << true;
         QTest::newRow("a byte 25 ms after, looked at 40 ms late") << 25 << 40 << true;

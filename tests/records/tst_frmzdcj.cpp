@@ -176,6 +176,9 @@ void TestFrmZDCJ::lateOrRepeatedAnswerSpoilsNoOther_data()
     QTest::addColumn<QString>("summary");
     QTest::newRow("answers 3.5 s late") << "slow 2 3500" << QStringLiteral("2号失败(没有按时应答)，3号存入1000条，4号存入2条");
     QTest::newRow("answers twice") << "twice 2 on;pace 2 on" << QStringLiteral("2号失败(应答后有多余的数据)，3号存入1000条，4号存入2条");
+    QTest::newRow("answers twice at once") << "twice 2 on" << QStringLiteral("2号失败(应答后有多余的数据)，3号存入1000条，4号存入2条");
+    QTest::newRow("answers twice, the next silent")
+        << "twice 2 on;silent 3 on" << QStringLiteral("2号失败(应答后有多余的数据)，3号失败(没有按时应答)，4号存入2条");
     // A stray byte every 40 ms in their waits.
     QTest::newRow("silent on a chattering line") << "silent all on;chatter 40"
                                                  << QStringLiteral("2号失败(线路上有干扰)，3号失败(线路上有干扰)，4号失败(线路上有干扰)");

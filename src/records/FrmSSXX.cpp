@@ -132,7 +132,7 @@ void FrmSSXX::load(std::chrono::milliseconds tick)
 
 QPixmap FrmSSXX::defaultFace()
 {
-    QPixmap face(ProgramFolder::file(QStringLiteral("face05.ico")));
+    QPixmap face(ProgramFolder::file(QLatin1String(ProgramFolder::kFace)));
     if (face.isNull()) {
         registerPictures();
         face.load(QStringLiteral(":/records/face05.ico"));

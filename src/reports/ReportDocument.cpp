@@ -1,12 +1,13 @@
 #include "reports/ReportDocument.h"
 
+#include "db/FileWrite.h"
+
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QTextLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -329,27 +330,15 @@ bool ReportDocument::paint(QPagedPaintDevice* device, QString* error) const
 
 bool ReportDocument::renderPdf(const QString& file, QString* error) const
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&out);
-        pdf.setResolution(600);
-        pdf.setTitle(report_.title);
-        pdf.setCreator(QStringLiteral("门禁管理系统"));
-        setUpPage(&pdf);
-        if (!paint(&pdf, error)) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return FileWrite::replace(
+        file,
+        [this](QIODevice& out, QString* why) {
+            QPdfWriter pdf(&out);
+            pdf.setResolution(600);
+            pdf.setTitle(report_.title);
+            pdf.setCreator(QStringLiteral("门禁管理系统"));
+            setUpPage(&pdf);
+            return paint(&pdf, why);
+        },
+        error);
 }

@@ -7,7 +7,9 @@
 #include "ui/Prompter.h"
 
 #include <QAction>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStyle>
 #include <QToolBar>
@@ -57,6 +59,22 @@ public:
                 if (!document.renderPdf(file, &error))
                     Prompt::exclaim(&dialog, QStringLiteral("PDF 文件保存失败：%1").arg(error));
             });
+        }
+        // Qt's print dialog can print into a file through a chooser of its
+        // own, which opens the files it lists to tell their types (door.db
+        // and its logs among them, dropping the locks SQLite holds there).
+        // 保存为PDF does that job; 打印 is left to the printers.
+        for (QAction* a : dialog.findChildren<QAction*>()) {
+            if (QObject::disconnect(a, SIGNAL(triggered(bool)), &dialog, SLOT(_q_print())))
+                QObject::connect(a, &QAction::triggered, &dialog, [&dialog, &printer] {
+                    QPrintDialog choose(&printer, &dialog);
+                    choose.setOption(QAbstractPrintDialog::PrintToFile, false);
+                    if (choose.exec() != QDialog::Accepted)
+                        return;
+                    if (auto* pages = dialog.findChild<QPrintPreviewWidget*>())
+                        pages->print();
+                    dialog.accept();
+                });
         }
         dialog.resize(1000, 720);
         dialog.exec();

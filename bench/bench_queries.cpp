@@ -26,6 +26,7 @@
 #include "session/Session.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQueryModel>
 
@@ -141,6 +142,51 @@ void recordsFirstPage(benchmark::State& state)
         },
         filter.empty);
 }
+
+// The last record of every one in date order, as Ctrl+End brings it: the
+// query, its rows counted off the interface thread and the last page read,
+// with the growth of the process's private memory meanwhile (the file's
+// mapped pages left out).
+qint64 privateKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 kib = 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            kib = line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    return kib;
+}
+
+void BM_RecordsEnd(benchmark::State& state)
+{
+    RecordFilter f;
+    f.order = 0;
+    const qint64 before = privateKiB();
+    int rows = 0;
+    for (auto _ : state) {
+        EditableGridModel model(Session::db(), RecordQuery::gridCaptions(), RecordQuery::recordColumns(),
+                                &RecordQuery::writeCell);
+        model.run([&](QSqlDatabase reader) {
+            const RecordStatement s = RecordQuery::statement(reader, f);
+            return BoundQuery::scrollable(reader, s.sql, s.values);
+        });
+        bool failed = false;
+        QObject::connect(&model, &QueryGridModel::notCounted, [&failed] { failed = true; });
+        while (!model.total() && !failed)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        rows = *model.total();
+        for (int r = std::max(0, rows - 40); r < rows; ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                benchmark::DoNotOptimize(model.index(r, c).data());
+    }
+    if (rows != kRecords)
+        state.SkipWithError("not every record counted");
+    state.counters["rows"] = rows;
+    state.counters["memory_mb"] = double(privateKiB() - before) / 1024;
+}
+BENCHMARK(BM_RecordsEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 发卡信息查询. 阳光花园小楼 holds thirty cards, all on door 8.
 const Named<IssuedCardQuery::Filter> kIssuedFilters[] = {

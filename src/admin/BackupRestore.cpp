@@ -172,8 +172,9 @@ RestoreOutcome restore(const QString& file, const Hooks& hooks, const Database::
     out.status = RestoreStatus::Failed;
     if (!Database::copyPages(file, copy, &out.error, Database::part(progress, 0, kCopyShare)))
         return out;
-    // An older copy comes back in the shape this program works on.
-    if (!Database::upgradeFile(copy, &out.error)) {
+    // An older copy comes back in the shape this program works on; the bar
+    // holds where the copy left it while the window keeps painting.
+    if (!Database::upgradeFile(copy, &out.error, Database::part(progress, kCopyShare, kCopyShare))) {
         Database::removeWithLogs(copy);
         return out;
     }

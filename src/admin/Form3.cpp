@@ -4,6 +4,7 @@
 #include "admin/Initialisation.h"
 #include "session/Session.h"
 #include "ui/BusyCursor.h"
+#include "ui/InputFilters.h"
 #include "ui/Prompter.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@ Form3::Form3(QWidget* parent) : QDialog(parent)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     TypedInput::storedText(Text1);
+    InputFilters::enterMovesOn(Text1);
     Label1->setBuddy(Text1);
     Command1 = new QPushButton(QStringLiteral("确定"), this);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -1,6 +1,7 @@
 #include "admin/Frmuser.h"
 
 #include "admin/LegacyOperators.h"
+#include "db/StoredText.h"
 
 #include "session/Session.h"
 #include "ui/Prompter.h"
@@ -89,7 +90,7 @@ int Frmuser::chosenLevel() const
 
 bool Frmuser::checkInput(bool adding)
 {
-    if (Cuser->currentText().trimmed().isEmpty()) {
+    if (StoredText::showsNothing(Cuser->currentText())) {
         Prompt::inform(this, QStringLiteral("请输入用户名!"));
         return false;
     }

@@ -3,6 +3,7 @@
 #include "db/DateText.h"
 #include "db/Password.h"
 #include "db/Schema.h"
+#include "db/StoredText.h"
 #include "db/Transaction.h"
 
 #include <QSqlError>
@@ -166,7 +167,7 @@ bool isManager(const Operator& op)
 Result add(QSqlDatabase db, const AccountInput& in)
 {
     const QString name = in.name.trimmed();
-    if (name.isEmpty())
+    if (StoredText::showsNothing(name))
         return {Outcome::EmptyName, {}};
     return change(
         db, name,
@@ -188,7 +189,7 @@ Result add(QSqlDatabase db, const AccountInput& in)
 Result modify(QSqlDatabase db, const AccountInput& in)
 {
     const QString name = in.name.trimmed();
-    if (name.isEmpty())
+    if (StoredText::showsNothing(name))
         return {Outcome::EmptyName, {}};
     return change(
         db, name,

@@ -15,6 +15,7 @@
 #include "link/LinePort.h"
 #include "link/PortName.h"
 #include "records/FrmZDCJ.h"
+#include "ui/BoxNames.h"
 #include "ui/BusyCursor.h"
 #include "ui/LineDialog.h"
 #include "ui/Prompter.h"
@@ -223,6 +224,7 @@ void menu::buildMenu()
     // the window handles it, the menu entry only shows the key.
     if (QAction* help = actions_.value(Tools::kHelp))
         help->setShortcutContext(Qt::WidgetShortcut);
+    BoxNames::fromLabels(this);
 }
 
 void menu::setToolEnabled(int toolId, bool on)

@@ -3,6 +3,7 @@
 #include "session/Session.h"
 #include "db/Database.h"
 #include "db/ProgramFolder.h"
+#include "ui/BoxNames.h"
 #include "ui/FileDialogs.h"
 #include "ui/Prompter.h"
 #include "ui/WorkProgress.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,6 +74,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("door"));
     QApplication::setApplicationDisplayName(Prompter::applicationTitle());
     useChinese(app);
+    BoxNames::readOverTheBridge();
 
     ProgramFolder::set(ProgramFolder::choose(QApplication::arguments()));
     // A full disk is told as such, before the lock or the database's logs
@@ -101,11 +104,21 @@ int main(int argc, char* argv[])
         if (QFileInfo(away).canonicalFilePath() != here && QDir::setCurrent(away))
             break;
     }
-    // Names another tool wrote get their sort keys first: seconds for a
-    // few hundred thousand, with a bar on screen.
+    // A file an older program left is upgraded first (indexes over years
+    // of records), then names another tool wrote get their sort keys:
+    // seconds each, with a bar on screen from when each begins.
     const Database::OpenResult opened = [] {
-        WorkProgress sorting(nullptr, QStringLiteral("正在整理人员姓名的排序，请稍候……"));
-        return Database::openShared(sorting.sink());
+        std::optional<WorkProgress> upgrading, sorting;
+        auto shown = [](std::optional<WorkProgress>& work, const QString& text) {
+            return [&work, text](int permille) {
+                if (!work)
+                    work.emplace(nullptr, text);
+                work->report(permille);
+            };
+        };
+        const auto upgraded = shown(upgrading, QStringLiteral("正在升级数据库，请稍候……"));
+        return Database::openShared(shown(sorting, QStringLiteral("正在整理人员姓名的排序，请稍候……")),
+                                    [&](int permille) { permille < 1000 ? upgraded(permille) : upgrading.reset(); });
     }();
     if (!opened.ok()) {
         informAndEnd(Database::openMessage(opened, Database::livePath()));

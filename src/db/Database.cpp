@@ -363,7 +363,7 @@ bool createDelivered(const QString& file, QString* error)
     return ok;
 }
 
-OpenResult openFile(const QString& file, const QString& connectionName)
+OpenResult openFile(const QString& file, const QString& connectionName, const Progress& upgrading)
 {
     OpenResult r;
     // SQLite would open a file it cannot write read-only without a word
@@ -396,7 +396,7 @@ OpenResult openFile(const QString& file, const QString& connectionName)
         db.close();
     else if (!useWriteAheadLog(db, &failure) || !Database::applySettings(db, &failure))
         db.close();
-    else if (older && !Schema::upgrade(db, &r.detail)) {
+    else if (older && !Schema::upgrade(db, &r.detail, upgrading)) {
         failure = db.lastError();
         db.close();
         r.status = canWrite(file) ? OpenStatus::CannotOpen : OpenStatus::CannotWrite;
@@ -412,10 +412,10 @@ OpenResult openFile(const QString& file, const QString& connectionName)
     return r;
 }
 
-bool upgradeFile(const QString& file, QString* error)
+bool upgradeFile(const QString& file, QString* error, const Progress& progress)
 {
     const QString name = uniqueConnectionName(QStringLiteral("upgrade"));
-    const OpenResult r = openFile(file, name);
+    const OpenResult r = openFile(file, name, progress);
     if (!r.ok() && error)
         *error = r.detail;
     removeConnection(name);
@@ -469,7 +469,7 @@ void removeConnection(const QString& connectionName)
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-OpenResult openShared(const Progress& progress)
+OpenResult openShared(const Progress& progress, const Progress& upgrading)
 {
     if (QSqlDatabase::contains(QLatin1String(kShared)))
         removeConnection(QLatin1String(kShared));
@@ -488,7 +488,7 @@ OpenResult openShared(const Progress& progress)
     if (OpenResult claimed = claim(file); !claimed.ok())
         return claimed;
     const bool logsBefore = heldElsewhere(file);
-    OpenResult r = openFile(file, QLatin1String(kShared));
+    OpenResult r = openFile(file, QLatin1String(kShared), upgrading);
     if (r.status == OpenStatus::DiskFull && !logsBefore) {
         QSqlDatabase::removeDatabase(QLatin1String(kShared));
         removeLogsUnlessHeld(file);

@@ -66,8 +66,9 @@ OpenResult roomToStart();
 // one program runs on one database file, whatever names lead to it, and a
 // file with more than one name is refused.
 // Names written without their sort key by another tool get it now;
-// `progress` hears how far that has come.
-OpenResult openShared(const Progress& progress = {});
+// `progress` hears how far that has come, and `upgrading` how far the
+// upgrade of an older file has.
+OpenResult openShared(const Progress& progress = {}, const Progress& upgrading = {});
 QSqlDatabase shared();
 bool sharedIsOpen();
 // Closes the shared connection; every copy of it becomes unusable.
@@ -76,8 +77,8 @@ void closeShared();
 // Opens `file` as a door database on its own connection, with the
 // program's settings applied; a database of an older version is brought
 // up to date, one of a newer version is refused untouched. The caller
-// removes the connection.
-OpenResult openFile(const QString& file, const QString& connectionName);
+// removes the connection. `upgrading` hears how far an upgrade has come.
+OpenResult openFile(const QString& file, const QString& connectionName, const Progress& upgrading = {});
 // Gives the open connection `db` the settings every connection of the
 // program runs with (its cache, its syncing); false with SQLite's message
 // when it refused them.
@@ -107,7 +108,7 @@ bool checkContents(const QString& file, QString* why = nullptr, Contents content
 // Brings the door database `file` (on no open connection) up to the
 // current version; a file of the current version is left as it is. A file
 // of a newer version is refused.
-bool upgradeFile(const QString& file, QString* error = nullptr);
+bool upgradeFile(const QString& file, QString* error = nullptr, const Progress& progress = {});
 
 // Writes a new delivered database to `file` (which must not exist), for
 // its owner only. The file appears complete or not at all.

@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace GridText {
 
@@ -122,7 +121,7 @@ bool EditableGridModel::setData(const QModelIndex& index, const QVariant& value,
         emit editRefused(StoredText::refusal());
         return false;
     }
-    const qint64 rowId = record(index.row()).value(columnCount()).toLongLong();
+    const qint64 rowId = field(index.row(), columnCount()).toLongLong();
     const GridCell cell = writer_(db_, rowId, index.column(), text);
     if (!cell.ok()) {
         emit editRefused(cell.refusal);

@@ -1,5 +1,6 @@
 #include "db/Schema.h"
 
+#include "db/DatabaseInternal.h"
 #include "db/NameKey.h"
 
 #include "db/Password.h"
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -284,7 +286,7 @@ int currentVersion()
     return std::end(kSteps)[-1].version;
 }
 
-bool upgrade(QSqlDatabase db, QString* error)
+bool upgrade(QSqlDatabase db, QString* error, const std::function<void(int permille)>& progress)
 {
     const int from = version(db);
     if (from < 0) {
@@ -292,9 +294,15 @@ bool upgrade(QSqlDatabase db, QString* error)
             *error = db.lastError().text();
         return false;
     }
+    const auto toDo = std::count_if(std::begin(kSteps), std::end(kSteps), [from](const Step& s) { return s.version > from; });
+    int done = 0;
     for (const Step& step : kSteps) {
         if (step.version <= from)
             continue;
+        // SQLite builds an index in one call; its progress handler is what
+        // keeps the window painting meanwhile.
+        const Database::internal::ProgressWatch watch(Database::internal::handleOf(db), progress,
+                                                      [&done, toDo] { return double(done) / double(toDo); });
         if (!db.transaction()) {
             if (error)
                 *error = db.lastError().text();
@@ -306,7 +314,10 @@ bool upgrade(QSqlDatabase db, QString* error)
             db.rollback();
             return false;
         }
+        ++done;
     }
+    if (progress)
+        progress(1000);
     return true;
 }
 

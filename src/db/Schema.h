@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The tables, views and indexes of door.db and the rows a new database is
 // delivered with. Table and field names keep the spelling the system has
 // always used; SQLite resolves them without regard to case.
@@ -28,7 +30,10 @@ int currentVersion();
 // numbered step at a time, each step and its new version number in one
 // transaction, so that a step that fails leaves the file at the version
 // before it. A database of the current version is not written to.
-bool upgrade(QSqlDatabase db, QString* error = nullptr);
+// A step may build indexes over years of records: `progress` hears, in
+// thousandths, how many of the steps are done, again and again while one
+// runs (so that a window keeps painting), and 1000 at the end.
+bool upgrade(QSqlDatabase db, QString* error = nullptr, const std::function<void(int permille)>& progress = {});
 
 // The five `system` rows with their delivered values; `titlePrefix` goes
 // into `detail` of the row "串口号".

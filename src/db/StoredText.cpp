@@ -1,5 +1,11 @@
 #include "db/StoredText.h"
 
+#include <unicode/uchar.h>
+
+#include <QList>
+
+#include <algorithm>
+
 namespace StoredText {
 
 namespace {
@@ -11,9 +17,14 @@ bool isDirectionControl(char16_t c)
 
 }  // namespace
 
+int length(const QString& text)
+{
+    return int(text.toUcs4().size());
+}
+
 bool fits(const QString& text)
 {
-    if (text.size() > kLength)
+    if (length(text) > kLength)
         return false;
     for (QChar c : text) {
         const QChar::Category kind = c.category();
@@ -22,6 +33,15 @@ bool fits(const QString& text)
             return false;
     }
     return true;
+}
+
+bool showsNothing(const QString& text)
+{
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(), [](uint c) {
+        return u_isUWhiteSpace(UChar32(c)) || u_charType(UChar32(c)) == U_CONTROL_CHAR ||
+               u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    });
 }
 
 QString refusal()

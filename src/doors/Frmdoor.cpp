@@ -10,6 +10,7 @@
 #include "doors/LockKind.h"
 #include "session/Session.h"
 #include "ui/BusyCursor.h"
+#include "ui/BoxNames.h"
 #include "ui/InputFilters.h"
 #include "ui/Prompter.h"
 #include "ui/TypedInput.h"
@@ -67,6 +68,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
         UpDown1[i]->setObjectName(i == 0 ? QStringLiteral("UpDown1Up") : QStringLiteral("UpDown1Down"));
         UpDown1[i]->setArrowType(i == 0 ? Qt::UpArrow : Qt::DownArrow);
         UpDown1[i]->setFixedSize(18, 12);
+        BoxNames::part(UpDown1[i], QStringLiteral("开门延迟时间"), i == 0 ? QStringLiteral("增加") : QStringLiteral("减少"));
         spinRow->addWidget(UpDown1[i]);
     }
 

@@ -4,6 +4,7 @@
 #include "db/Clock.h"
 #include "db/DateText.h"
 #include "db/PersonFields.h"
+#include "db/StoredText.h"
 #include "db/Transaction.h"
 
 #include <QSqlError>
@@ -56,7 +57,7 @@ bool exists(QSqlDatabase db, const QString& name)
 Result add(QSqlDatabase db, const QString& name)
 {
     const QString n = name.trimmed();
-    if (n.isEmpty())
+    if (StoredText::showsNothing(n))
         return {Outcome::EmptyName, {}};
     if (exists(db, n))
         return {Outcome::Exists, {}};
@@ -70,7 +71,7 @@ Result rename(QSqlDatabase db, const QString& oldName, const QString& newName)
 {
     const QString from = oldName.trimmed();
     const QString to = newName.trimmed();
-    if (to.isEmpty())
+    if (StoredText::showsNothing(to))
         return {Outcome::EmptyName, {}};
     if (exists(db, to))
         return {Outcome::Exists, {}};

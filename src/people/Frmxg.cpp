@@ -344,6 +344,8 @@ void Frmxg::buildControls()
     BoxNames::part(ckh2_, option2_->text(), QStringLiteral("至"));
     BoxNames::part(tspouse_, QStringLiteral("配偶："), QStringLiteral("姓名"));
     BoxNames::part(cssex_, QStringLiteral("配偶："), QStringLiteral("性别"));
+    BoxNames::part(tshukou_, QStringLiteral("配偶："), QStringLiteral("户口所在地"));
+    BoxNames::part(tscompany_, QStringLiteral("配偶："), QStringLiteral("工作单位"));
     QLineEdit* const children[] = {tchild1_, tchild2_, tchild3_};
     for (int i = 0; i < 3; ++i)
         BoxNames::part(children[i], QStringLiteral("小孩："), QStringLiteral("姓名%1").arg(i + 1));

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -98,6 +99,15 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
     DBGrid1->horizontalHeader()->setDefaultSectionSize(88);
     DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Over millions of rows each place the slider passes would read a page:
+    // the grid moves where the slider is let go.
+    DBGrid1->verticalScrollBar()->setTracking(false);
+    RecordCount = new QLabel(this);
+    RecordCount->setObjectName(QStringLiteral("RecordCount"));
+    connect(Data2, &QueryGridModel::counted, RecordCount,
+            [this](int rows) { RecordCount->setText(QStringLiteral("共 %1 条记录").arg(rows)); });
+    connect(Data2, &QueryGridModel::notCounted, RecordCount,
+            [this](const QString& why) { RecordCount->setText(QStringLiteral("记录条数未能统计：%1").arg(why)); });
 
     // Three rows of filters beside the buttons' column: the window keeps a
     // large font on a small screen.
@@ -128,6 +138,7 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
+    layout->addWidget(RecordCount);
     resize(900, 560);
 
     connect(Ccx, &QPushButton::clicked, this, &Frmque::Ccx_Click);
@@ -182,6 +193,7 @@ void Frmque::run(const RecordFilter& filter)
 {
     QString error;
     bool shown = false;
+    RecordCount->setText(QStringLiteral("正在统计记录条数……"));
     {
         BusyCursor busy;
         NameKey::fill(Session::db(), QStringLiteral("people"));
@@ -192,8 +204,10 @@ void Frmque::run(const RecordFilter& filter)
             },
             &error);
     }
-    if (!shown)
+    if (!shown) {
+        RecordCount->clear();
         Prompt::exclaim(this, QStringLiteral("查询失败：%1").arg(error));
+    }
 }
 
 void Frmque::Command2_Click()

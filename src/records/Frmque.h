@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QPushButton;
 class EditableGridModel;
 class QTableView;
@@ -42,6 +43,7 @@ private:
     QPushButton* Command2 = nullptr;   // "打印报表"
     QPushButton* Command1 = nullptr;   // "退  出"
     QTableView* DBGrid1 = nullptr;     // the records, corrected in place
+    QLabel* RecordCount = nullptr;     // "共 N 条记录": how many the query holds
     EditableGridModel* Data2 = nullptr;
     // The query the grid shows; nothing after a refused one.
 };

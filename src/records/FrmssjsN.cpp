@@ -7,6 +7,7 @@
 #include "records/LockIcons.h"
 #include "records/LockMonitor.h"
 #include "session/Session.h"
+#include "ui/BoxNames.h"
 #include "ui/Prompter.h"
 #include "ui/LineWords.h"
 
@@ -138,6 +139,7 @@ void FrmssjsN::build()
     setMode(Mode::Icons);
 
     connect(monitor_, &LockMonitor::entryChanged, this, &FrmssjsN::refresh);
+    BoxNames::fromLabels(this);
 }
 
 void FrmssjsN::load()

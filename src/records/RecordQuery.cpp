@@ -6,6 +6,7 @@
 #include "db/DateText.h"
 #include "db/NameKey.h"
 #include "db/QueryWays.h"
+#include "db/Transaction.h"
 #include "records/PollCommands.h"
 
 #include <QSqlError>
@@ -241,6 +242,19 @@ GridCell writeCell(QSqlDatabase db, qint64 rowId, int column, const QString& tex
                 written.alongside.insert(Channel, code);
         values.insert(QStringLiteral("flag"), written.alongside.value(Channel));
     }
+    Transaction tx(db);
+    if (column == Card) {
+        // The record is the pass of the card's holder: it takes the new
+        // holder's name, department and position, and a card nobody holds
+        // would take the record out of every query of the window.
+        QSqlQuery holder(db);
+        if (!BoundQuery::run(holder, QStringLiteral("SELECT 姓名, 部门, 职务 FROM people WHERE 卡号 = ?"), {cell.stored}))
+            return refused(QStringLiteral("修改未保存：%1").arg(holder.lastError().text()));
+        if (!holder.next())
+            return refused(QStringLiteral("修改未保存：卡号 %1 不属于任何人员").arg(cell.stored.toString()));
+        for (int c = 0; c < Card; ++c)
+            written.alongside.insert(c, holder.value(c));
+    }
     const QStringList fields = values.keys();
     QStringList sets;
     for (int i = 0; i < fields.size(); ++i)
@@ -263,8 +277,11 @@ GridCell writeCell(QSqlDatabase db, qint64 rowId, int column, const QString& tex
     q.bindValue(QStringLiteral(":id"), rowId);
     if (!q.exec())
         return refused(QStringLiteral("修改未保存：%1").arg(q.lastError().text()));
-    if (q.numRowsAffected() == 1)
+    if (q.numRowsAffected() == 1) {
+        if (!tx.commit())
+            return refused(QStringLiteral("修改未保存：%1").arg(tx.commitError().text()));
         return written;
+    }
     QSqlQuery there(db);
     there.prepare(QStringLiteral("SELECT 1 FROM data WHERE rowid = ?"));
     there.addBindValue(rowId);

@@ -24,7 +24,7 @@ public:
 
     State validate(QString& text, int&) const override
     {
-        if (length_ > 0 && text.size() > length_)
+        if (length_ > 0 && StoredText::length(text) > length_)
             return Invalid;
         if (kind_ == AnyText)
             return StoredText::fits(text) ? Acceptable : Invalid;

@@ -102,6 +102,21 @@ void writeOlderDatabase(const QString& file)
     });
 }
 
+// A database of `version` as the program made it then, before the
+// indexes `later` that the later steps build, with a small site's records.
+void writeAtVersion(const QString& file, int version, const QStringList& later)
+{
+    QVERIFY(Database::createDelivered(file));
+    withFile(file, [&](QSqlDatabase db) {
+        TestHome::exec(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                          "INSERT INTO data SELECT i % 100, printf('%06d', i % 3000), "
+                                          "date('2025-01-01', '+' || (i % 365) || ' days'), '08:00:00', 1, '锁一进' FROM n"));
+        for (const QString& index : later)
+            TestHome::exec(db, QStringLiteral("DROP INDEX ") + index);
+        TestHome::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+    });
+}
+
 enum class Shape { Unnumbered, Older, Newer, OlderWithClashingOperators };
 
 void writeDatabase(const QString& file, Shape shape)
@@ -147,7 +162,48 @@ private slots:
     void restoreOfAnotherVersion_data();
     void restoreOfAnotherVersion();
     void aFullDiskIsToldAsSuch();
+    void upgradeStepsReportWhileTheyRun_data();
+    void upgradeStepsReportWhileTheyRun();
 };
+
+void SchemaVersionTest::upgradeStepsReportWhileTheyRun_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QStringList>("later");
+    QTest::addColumn<QList<int>>("reportingSteps");   // the versions they start from
+    const QStringList doorCard{"data_address_card"};
+    QTest::newRow("the door's card index") << 4 << doorCard << QList<int>{4};
+    QTest::newRow("the query indexes, then the door's card index")
+        << 2 << doorCard + QStringList{"data_card_pass", "data_time", "data_address", "people_department", "people_name",
+                                       "people_card_value", "people_department_nocase", "dfaka_department_nocase", "datakq_name"}
+        << QList<int>{2, 4};
+}
+
+void SchemaVersionTest::upgradeStepsReportWhileTheyRun()
+{
+    QFETCH(int, from);
+    QFETCH(QStringList, later);
+    QFETCH(QList<int>, reportingSteps);
+    QTemporaryDir dir;
+    ProgramFolder::set(dir.path());
+    const QString file = Database::livePath();
+    writeAtVersion(file, from, later);
+    // The version on disk at each report tells which step was running.
+    QSet<int> reportedDuring;
+    int last = -1;
+    const Database::OpenResult r = Database::openShared({}, [&](int permille) {
+        last = permille;
+        if (permille < 1000)
+            reportedDuring << valueIn(file, QStringLiteral("PRAGMA user_version")).toInt();
+    });
+    QVERIFY(r.ok());
+    Database::closeShared();
+    for (int step : reportingSteps)
+        QVERIFY2(reportedDuring.contains(step), qPrintable(QStringLiteral("no report from version %1").arg(step)));
+    QCOMPARE(last, 1000);
+    QCOMPARE(valueIn(file, QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion());
+    QCOMPARE(valueIn(file, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'data_address_card'")).toInt(), 1);
+}
 
 void SchemaVersionTest::newDatabaseHasTheCurrentVersion()
 {

@@ -17,7 +17,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QPushButton>
@@ -97,6 +100,8 @@ private slots:
     void refusedQueryEmptiesTheGrid();
     void reportStagesWhatIsShown();
     void printTakesTheShownRows();
+    void endOfALargeQueryIsReached_data();
+    void endOfALargeQueryIsReached();
 };
 
 void TestFrmque::loadsEveryJoinedRecord()
@@ -105,6 +110,7 @@ void TestFrmque::loadsEveryJoinedRecord()
     Frmque w;
     QCOMPARE(w.windowTitle(), QStringLiteral("打卡数据查询"));
     QCOMPARE(rows(w).size(), 4);
+    QCOMPARE(child<QLabel>(w, "RecordCount")->text(), QStringLiteral("共 4 条记录"));
     QVERIFY(!rows(w).join(QLatin1Char('|')).contains(QStringLiteral("000999")));
     QComboBox* door = child<QComboBox>(w, "Cdoor");
     w.show();
@@ -274,7 +280,8 @@ void TestFrmque::recordCellsAreCorrectedInPlace_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");   // the record's field afterwards
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("card") << 3 << "000003" << "000003" << "";
+    QTest::newRow("card of another person") << 3 << "000003" << "000003" << "";
+    QTest::newRow("card nobody holds") << 3 << "999999" << "000001" << "修改未保存：卡号 999999 不属于任何人员";
     QTest::newRow("card not six digits") << 3 << "00001" << "000001" << "卡号应为6位数字";
     QTest::newRow("day") << 4 << "2024-3-7" << "2024-03-07" << "";
     QTest::newRow("no such day") << 4 << "2024-02-30" << "2024-03-05" << "日期应为“年-月-日”，如2024-03-01";
@@ -299,6 +306,7 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QFETCH(QString, stored);
     QFETCH(QString, refusal);
     Home h;
+    CountingViewer viewer;
     h.home.exec(QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
                                "VALUES (7, '000001', '2024-03-05', '08:30:00', 2, '锁一出')"));
     const qint64 id = h.home.scalar(QStringLiteral("SELECT rowid FROM data WHERE 时间 = '08:30:00' AND flag = 1")).toLongLong();
@@ -334,6 +342,13 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QCOMPARE(h.prompts.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
     QCOMPARE(grid->model()->index(row, column).data().toString(), refusal.isEmpty() ? stored : before);
     QCOMPARE(h.home.scalar(QStringLiteral("SELECT count(*) FROM data")).toInt(), 6);
+    // The row names the holder of the card the record now holds, and so does the print of the grid.
+    const QString holder =
+        h.home.scalar(QStringLiteral("SELECT 姓名 FROM data, people WHERE data.rowid = ? AND people.卡号 = data.卡号"), {id}).toString();
+    QCOMPARE(grid->model()->index(row, 0).data().toString(), holder);
+    child<QPushButton>(w, "Command2")->click();
+    QCOMPARE(viewer.shown, 1);
+    QCOMPARE(h.home.scalar(QStringLiteral("SELECT 姓名 FROM dataPT ORDER BY rowid LIMIT 1 OFFSET ?"), {row}).toString(), holder);
 
     // The holder's columns come from people: not the record's to change.
     for (int c = 0; c < 3; ++c) {
@@ -432,6 +447,56 @@ void TestFrmque::printTakesTheShownRows()
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 3);
     QCOMPARE(h.home.scalar(QStringLiteral("SELECT COUNT(*) FROM dataPT")).toInt(), 0);
+}
+
+void TestFrmque::endOfALargeQueryIsReached_data()
+{
+    QTest::addColumn<bool>("byDrag");
+    QTest::newRow("Ctrl+End on the grid") << false;
+    QTest::newRow("the scroll bar dragged to the bottom") << true;
+}
+
+void TestFrmque::endOfALargeQueryIsReached()
+{
+    QFETCH(bool, byDrag);
+    Home h;
+    // Far more records than a page, made in one statement.
+    h.home.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                               "INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) SELECT i % 100, printf('%06d', i % 3 + 1), "
+                               "date('2023-01-01', '+' || (i / 400) || ' days'), time(i * 37 % 86400, 'unixepoch'), 1, '锁一进' FROM n"));
+    const QString joined = QStringLiteral(" FROM data, people WHERE data.卡号 = people.卡号");
+    const int total = h.home.scalar(QStringLiteral("SELECT count(*)") + joined).toInt();
+    const QString last = h.home.scalar(QStringLiteral("SELECT max(日期 || ' ' || 时间)") + joined).toString();
+    Frmque w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    OperatorInput::pickFromList(child<QComboBox>(w, "Corder"), QStringLiteral("1 按日期"));
+    child<QPushButton>(w, "Ccx")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(w, "RecordCount")->text(), QStringLiteral("共 %1 条记录").arg(total), 60000);
+    QTableView* grid = child<QTableView>(w, "DBGrid1");
+    int row = -1;
+    if (byDrag) {
+        QScrollBar* bar = grid->verticalScrollBar();
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = bar->orientation();   // at the top: position 0
+        opt.maximum = bar->maximum();
+        opt.pageStep = bar->pageStep();
+        const QPoint from = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar).center();
+        const QPoint to(from.x(), bar->height() + 40);
+        QTest::mousePress(bar, Qt::LeftButton, {}, from);
+        QMouseEvent drag(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &drag);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, to);
+        row = grid->indexAt(QPoint(2, grid->viewport()->height() - 3)).row();
+    } else {
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        row = grid->currentIndex().row();
+    }
+    QCOMPARE(row, total - 1);
+    QCOMPARE(grid->model()->index(row, 4).data().toString() + QLatin1Char(' ') + grid->model()->index(row, 5).data().toString(),
+             last);
 }
 
 QTEST_MAIN(TestFrmque)

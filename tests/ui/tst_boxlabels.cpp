@@ -8,10 +8,12 @@
 
 #include "admin/Form3.h"
 #include "app/LoginWindow.h"
+#include "app/MainWindow.h"
 #include "doors/Frmspe.h"
 #include "admin/FrmRigS.h"
 #include "admin/Frmuser.h"
 #include "attendance/FrmWTS.h"
+#include "doors/Frmdoor.h"
 #include "doors/Frmdoors.h"
 #include "people/Frmbm.h"
 #include "people/Frmxg.h"
@@ -69,8 +71,11 @@ void BoxLabelsTest::textBoxReadsItsLabel()
 }
 
 // Every text box, combo box, date or time picker and icon button of every
-// window: a name of its own (its label, else its group's caption, a pair's
-// with its part), never its value, and no two alike in one window.
+// window (shown or not: a tool bar's » button shows only on a small screen),
+// holding a value: the accessibility bridge gives it a name of its own (its
+// label, else its group's caption, a pair's with its part), never its
+// value, and no two alike in one window. A screen reader takes a combo
+// box's labels, where the bridge relates any, before its name.
 void BoxLabelsTest::everyBoxHasAName()
 {
     TestHome home;
@@ -83,24 +88,36 @@ void BoxLabelsTest::everyBoxHasAName()
             while (up && !qobject_cast<QCalendarWidget*>(up))
                 up = up->parent();
             const bool inner = qobject_cast<QComboBox*>(box->parent()) || qobject_cast<QAbstractSpinBox*>(box->parent());
-            auto* combo = qobject_cast<QComboBox*>(box);   // whose own accessible name here is its value
+            auto* combo = qobject_cast<QComboBox*>(box);
             auto* button = qobject_cast<QAbstractButton*>(box);
-            if (up || box->objectName().startsWith(QLatin1String("qt_")) ||   // Qt's own tool bar buttons
-                !(combo || qobject_cast<QAbstractSpinBox*>(box) || (qobject_cast<QLineEdit*>(box) && !inner) ||
-                  ((qobject_cast<QToolButton*>(box) || qobject_cast<QPushButton*>(box)) && button->text().isEmpty())))
+            if (up || !(combo || qobject_cast<QAbstractSpinBox*>(box) || (qobject_cast<QLineEdit*>(box) && !inner) ||
+                        ((qobject_cast<QToolButton*>(box) || qobject_cast<QPushButton*>(box)) && button->text().isEmpty())))
                 continue;
-            const QString name = combo ? box->accessibleName() : QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+            if (combo && combo->count() > 0)
+                combo->setCurrentIndex(combo->count() - 1);
+            else if (combo && combo->isEditable())
+                QTest::keyClicks(combo, QStringLiteral("1"));
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
             const QString where = w->objectName() + u'.' + box->objectName();
-            auto* edit = qobject_cast<QLineEdit*>(box);
-            const bool byValue = (combo && combo->findText(name) >= 0) || (edit && edit->text() == name);
-            if (name.isEmpty() || byValue || named.contains(name))
-                faults << where + (name.isEmpty() ? QStringLiteral(" unnamed") : byValue ? " named by its value " + name : " shares " + name + " with " + named.value(name));
-            named.insert(name, where);
+            const QString value = a->text(QAccessible::Value);
+            auto judge = [&](QString name) {
+                name.remove(QRegularExpression(QStringLiteral("[：:\\s]+$")));
+                const bool byValue = (!value.isEmpty() && name == value) || (combo && combo->findText(name) >= 0);
+                if (name.isEmpty() || byValue || named.value(name, where) != where)
+                    faults << where + (name.isEmpty() ? QStringLiteral(" unnamed") : byValue ? " named by its value " + name : " shares " + name + " with " + named.value(name));
+                named.insert(name, where);
+            };
+            judge(a->text(QAccessible::Name));
+            QStringList labels;
+            for (const auto& [label, relation] : a->relations(QAccessible::Label))
+                labels << label->text(QAccessible::Name);
+            if (combo && !labels.isEmpty())
+                judge(labels.join(u' '));
         }
     };
     visitToolWindows(check);
-    for (const std::unique_ptr<QWidget>& w : {std::unique_ptr<QWidget>(new login), std::unique_ptr<QWidget>(new Frmspe), std::unique_ptr<QWidget>(new FrmSysInf)})
-        check(w.get());
+    for (QWidget* w : std::initializer_list<QWidget*>{new login, new Frmspe, new FrmSysInf, new menu, new Frmuser, new Frmdoor})
+        check(std::unique_ptr<QWidget>(w).get());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 

@@ -5,6 +5,8 @@
 
 #include "support/CardListFixtures.h"
 
+#include "admin/Form3.h"
+#include "admin/Frmuser.h"
 #include "admin/frmfkj.h"
 #include "admin/frmsys.h"
 #include "attendance/FrmWTS.h"
@@ -18,6 +20,7 @@
 #include "doors/Frmdoor.h"
 #include "doors/Frmdoors.h"
 #include "doors/Frmspe.h"
+#include "people/Frmbm.h"
 #include "people/Frmxg.h"
 #include "records/Form2.h"
 #include "records/Frmque.h"
@@ -45,6 +48,7 @@ std::unique_ptr<QWidget> open(const QString& window)
         {"Frmspe", [] { return new Frmspe; }},       {"FrmWTS", [] { return new FrmWTS; }},
         {"FrmFKZL", [] { return new FrmFKZL; }},     {"FrmCDT", [] { return new FrmCDT; }},
         {"Form2", [] { return new Form2; }},         {"Frmdoor", [] { return new Frmdoor; }},
+        {"Form3", [] { return new Form3; }},         {"Frmbm", [] { return new Frmbm; }},         {"Frmuser", [] { return new Frmuser; }},
     };
     return std::unique_ptr<QWidget>(windows.value(window)());
 }
@@ -126,6 +130,11 @@ void NumberBoxesTest::boxHoldsWhatArrived_data()
                                                 << QStringList{"请输入一个发卡机地址（为0-99的整数）"};
     QTest::newRow("Frmdoors Cdoor: 150 initialised") << "Frmdoors" << "Cdoor" << false << "150" << "150" << "Cmdtest"
                                                      << QStringList{"地址<=99，请重输"};
+    // A name of characters of no width shows nothing, and is no name.
+    QTest::newRow("Frmbm Tbm: zero widths added") << "Frmbm" << "Tbm" << false << "\u200B\u200C\u200D\uFEFF\u2060" << "\u200B\u200C\u200D\uFEFF\u2060" << "cmdadd" << QStringList{"请输入部门"};
+    QTest::newRow("Frmuser Cuser: zero widths added") << "Frmuser" << "Cuser" << false << "\u3000\u200B" << "\u3000\u200B" << "Cmdadd" << QStringList{"请输入用户名!"};
+    // Enter moves on: what is typed after it is no longer the box's.
+    QTest::newRow("Form3 Text1: Enter") << "Form3" << "Text1" << false << "ab\r|c" << "ab" << "" << QStringList{};
     QTest::newRow("FrmWTS Text1: 721 saved") << "FrmWTS" << "Text1" << false << "721" << "721" << "Command1" << QStringList{"迟到、早退的分钟数只能是0到720！"};
 }
 

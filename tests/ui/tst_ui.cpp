@@ -247,6 +247,8 @@ void UiTest::storedTextRefusesWhatDoesNotFit_data()
         QTest::addRow("%s key beyond", box) << combo << "keys" << 255 << 1 << 255;
         QTest::addRow("%s Chinese beyond", box) << combo << "im" << 254 << 2 << 254;
         QTest::addRow("%s escape pasted", box) << combo << "paste control" << 5 << 1 << 5;
+        QTest::addRow("%s 250 beyond the basic plane", box) << combo << "paste wide" << 5 << 250 << 255;
+        QTest::addRow("%s 251 beyond the basic plane", box) << combo << "paste wide" << 5 << 251 << 5;
     }
 }
 
@@ -272,10 +274,11 @@ void UiTest::storedTextRefusesWhatDoesNotFit()
         commit.setCommitString(QString(added, QChar(0x95E8)));
         QApplication::sendEvent(QApplication::focusWidget(), &commit);
     } else {
-        QApplication::clipboard()->setText(QString(added, path.endsWith(QLatin1String("control")) ? QChar(0x1B) : QChar(u'b')));
+        const QString one = path.endsWith(QLatin1String("control")) ? QStringLiteral("\x1B") : path.endsWith(QLatin1String("wide")) ? QStringLiteral("𠀀") : QStringLiteral("b");
+        QApplication::clipboard()->setText(one.repeated(added));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     }
-    QCOMPARE(edit->text().size(), kept);
+    QCOMPARE(edit->text().toUcs4().size(), kept);
     QVERIFY(edit->text().startsWith(first));
 }
 

@@ -195,7 +195,7 @@ bool ReplaceHold::take(const QString& target, const QString& replacement, const 
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    struct stat info;
+    struct stat info = {};
     if (::fstat(fd_, &info) == 0 && info.st_nlink > 1) {
         *why = QStringLiteral("数据库文件还有别的名字（硬链接），替换它会把这些名字分开");
         return false;

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kLogSuffixes[] = {"-wal", "-shm", "-journal"};
-
 QString canonical(const QString& file)
 {
     const QFileInfo info(file);
@@ -128,14 +126,12 @@ Outcome backup(QSqlDatabase db, const QString& target, const Hooks& hooks, const
         return out;
     if (!checkCopy(part, hooks, Database::Contents::Tables, &out.error, Database::part(progress, kCopyShare, 1000)))
         return out;
-    // A log left beside an older copy would be paired with the new file.
-    for (const char* suffix : kLogSuffixes) {
-        const QString log = target + QLatin1String(suffix);
-        if (QFileInfo::exists(log) && !QFile::remove(log)) {
-            out.error = QStringLiteral("无法删除 %1").arg(log);
-            Database::removeWithLogs(part);
-            return out;
-        }
+    // A log left beside an older copy would be paired with the new file; a
+    // log another program holds is that program's, and the copy stays its.
+    if (!Database::removeLogsUnlessHeld(target)) {
+        out.error = QStringLiteral("%1 正被其他程序使用，或者它的日志无法删除").arg(QDir::toNativeSeparators(target));
+        Database::removeWithLogs(part);
+        return out;
     }
     Database::keepModes(target, part);
     if (!renameOver(part, target, &out.error)) {
@@ -194,13 +190,7 @@ RestoreOutcome restore(const QString& file, const Hooks& hooks, const Database::
         return out;
     }
     Database::closeShared();
-    bool replaced = false;
-    if (Database::heldElsewhere(live)) {
-        out.error = QStringLiteral("数据库正被其他程序使用");
-        Database::removeWithLogs(copy);
-    } else {
-        replaced = Database::replaceFile(copy, live, &out.error);
-    }
+    const bool replaced = Database::replaceFile(copy, live, &out.error);
     const Database::OpenResult reopened = Database::openShared();
     Session::ConnectStr = Database::livePath();
     if (!replaced)

@@ -77,6 +77,12 @@ int main(int argc, char* argv[])
     BoxNames::readOverTheBridge();
 
     ProgramFolder::set(ProgramFolder::choose(QApplication::arguments()));
+    // A full disk is told as such, before the lock or the database's logs
+    // are left half-made on it.
+    if (const Database::OpenResult room = Database::roomToStart(); !room.ok()) {
+        informAndEnd(Database::openMessage(room, Database::livePath()));
+        return 1;
+    }
     // One program per folder: two would both own the serial line, both
     // collect on schedule and both compact the database at close. The lock
     // of a program that was killed names a process that is gone, and is

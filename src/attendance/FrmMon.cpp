@@ -1,4 +1,5 @@
 #include "attendance/FrmMon.h"
+#include "db/FileWrite.h"
 
 #include "ui/DateTimeBoxes.h"
 #include "ui/BoxNames.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -408,10 +408,9 @@ bool FrmMon::save()
     const QString file = saveDialog ? saveDialog(this, savedFile_) : QString();
     if (file.isEmpty())
         return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(RtfWriter::fromDocument(*rbox_->document())) < 0 ||
-        !out.commit()) {
-        Prompt::exclaim(this, QStringLiteral("备注没有保存到“%1”：%2").arg(QDir::toNativeSeparators(file), out.errorString()));
+    QString error;
+    if (!FileWrite::replace(file, RtfWriter::fromDocument(*rbox_->document()), &error)) {
+        Prompt::exclaim(this, QStringLiteral("备注没有保存到“%1”：%2").arg(QDir::toNativeSeparators(file), error));
         return false;
     }
     savedFile_ = file;

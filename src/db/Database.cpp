@@ -90,8 +90,12 @@ Database::OpenStatus classify(const QSqlError& e, const QString& file)
     case SQLITE_PERM: return OpenStatus::CannotWrite;
     case SQLITE_CORRUPT: return OpenStatus::Damaged;
     case SQLITE_NOTADB: return OpenStatus::NotDatabase;
+    case SQLITE_FULL: return OpenStatus::DiskFull;
     default: break;
     }
+    // A log or index that cannot grow fails as an I/O error.
+    if (Database::internal::diskFull(file))
+        return OpenStatus::DiskFull;
     // A database in a folder that cannot be written cannot be opened for
     // its log either; that is no fault of the file.
     return Database::canWrite(file) ? OpenStatus::CannotOpen : OpenStatus::CannotWrite;
@@ -441,6 +445,15 @@ QString openMessage(const OpenResult& r, const QString& file)
     case OpenStatus::Newer:
         what = QStringLiteral("数据库 %1 由较新版本的门禁管理系统建立，本程序不能使用它。");
         break;
+    case OpenStatus::InUse:
+        what = QStringLiteral("门禁管理系统已经在使用数据库 %1，不能再启动一次。");
+        break;
+    case OpenStatus::HardLinked:
+        what = QStringLiteral("数据库 %1 还有别的名字（硬链接），程序不能运行。");
+        break;
+    case OpenStatus::DiskFull:
+        what = QStringLiteral("数据库 %1 所在的磁盘已满，程序不能运行。请先腾出磁盘空间。");
+        break;
     case OpenStatus::CannotOpen: what = QStringLiteral("无法打开数据库 %1，程序不能运行。"); break;
     }
     return QStringLiteral("%1\n%2\n\n原因：%3").arg(what.arg(file), untouched, r.detail);
@@ -461,6 +474,8 @@ OpenResult openShared(const Progress& progress, const Progress& upgrading)
     if (QSqlDatabase::contains(QLatin1String(kShared)))
         removeConnection(QLatin1String(kShared));
     const QString file = livePath();
+    if (OpenResult room = roomToStart(); !room.ok())
+        return room;
     bool created = false;
     if (!QFileInfo::exists(file)) {
         OpenResult r;
@@ -470,7 +485,14 @@ OpenResult openShared(const Progress& progress, const Progress& upgrading)
         }
         created = true;
     }
+    if (OpenResult claimed = claim(file); !claimed.ok())
+        return claimed;
+    const bool logsBefore = heldElsewhere(file);
     OpenResult r = openFile(file, QLatin1String(kShared), upgrading);
+    if (r.status == OpenStatus::DiskFull && !logsBefore) {
+        QSqlDatabase::removeDatabase(QLatin1String(kShared));
+        removeLogsUnlessHeld(file);
+    }
     // Names written by another tool since the last start get their keys;
     // a file that cannot take them now still opens, and its listings by
     // name fill them when they can.

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Opening, creating, checking and replacing door.db.
 //
@@ -64,6 +65,9 @@ enum class OpenStatus {
     CannotRead,       // the file cannot be read
     NotAFile,         // a folder (or a device) stands where the file should be
     Newer,            // made by a newer version of the program
+    InUse,            // another program of ours runs on the same file, under whatever name
+    HardLinked,       // the file has more than one name
+    DiskFull,         // no room left on its disk
     CannotOpen,       // any other failure
 };
 struct OpenResult {
@@ -76,9 +80,15 @@ struct OpenResult {
 // what is wrong, that the file was not changed, and the reason.
 QString openMessage(const OpenResult& r, const QString& file);
 
+// Whether the disks of the program folder and of the database have the
+// room a start needs; DiskFull otherwise, before anything is written.
+OpenResult roomToStart();
+
 // Opens the shared connection on door.db of the program folder. A folder
 // without a database gets the delivered one first. An existing file that
-// is not a door database is left untouched.
+// is not a door database is left untouched. The file is claimed first:
+// one program runs on one database file, whatever names lead to it, and a
+// file with more than one name is refused.
 // Names written without their sort key by another tool get it now;
 // `progress` hears how far that has come, and `upgrading` how far the
 // upgrade of an older file has.
@@ -141,13 +151,26 @@ bool copyTo(QSqlDatabase db, const QString& target, QString* error = nullptr, co
 bool copyPages(const QString& source, const QString& target, QString* error = nullptr,
                const Progress& progress = {});
 
+// What tells a file's content changed: its identity, size and time.
+struct FileStamp {
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+FileStamp stampOf(const QString& file);
+
 // Puts the complete, checked file `replacement` in place of `target`.
-// No connection may be open on `target`. Its old logs are removed first,
-// since SQLite would otherwise pair them with the new file. When this
-// fails `target` is as it was and `replacement` is removed. A `target`
-// that is a symbolic link stays one: the file it points to is replaced
-// (`replacement` must lie on that file's disk).
-bool replaceFile(const QString& replacement, const QString& target, QString* error = nullptr);
+// No connection of this program may be open on `target`. At the last
+// moment, while no other process can begin to use it, `target` is
+// refused when another connection holds it (its logs are there), when it
+// has a second name, or when it changed since `unchangedSince`: nothing
+// another program holds is ever removed. When this fails `target` is as
+// it was and `replacement` is removed. A `target` that is a symbolic link
+// stays one: the file it points to is replaced (`replacement` must lie on
+// that file's disk).
+bool replaceFile(const QString& replacement, const QString& target, QString* error = nullptr,
+                 const std::optional<FileStamp>& unchangedSince = std::nullopt);
 
 // Closing compaction: the shared connection's database is copied into
 // dbs.db beside it, every connection is closed, and dbs.db takes the
@@ -176,5 +199,11 @@ void keepModes(const QString& existing, const QString& file);
 
 // Removes `file` together with its -wal, -shm and -journal companions.
 void removeWithLogs(const QString& file);
+
+// Removes the -wal, -shm and -journal of `file`, left by a connection that
+// is gone, so that they are never paired with another file of that name.
+// False, with every log in place, when a connection of another process
+// still holds them, or when one could not be removed.
+bool removeLogsUnlessHeld(const QString& file);
 
 }  // namespace Database

@@ -155,18 +155,27 @@ bool copyPages(const QString& source, const QString& target, QString* error, con
     return finishCopy(rc == SQLITE_DONE, target, progress);
 }
 
-bool replaceFile(const QString& replacement, const QString& file, QString* error)
+bool replaceFile(const QString& replacement, const QString& file, QString* error,
+                 const std::optional<FileStamp>& unchangedSince)
 {
     // A link stays; the file it points to is the one replaced.
     const QString target = ProgramFolder::linkTarget(file);
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QString log = target + QLatin1String(suffix);
-        if (QFileInfo::exists(log) && !QFile::remove(log)) {
-            if (error)
-                *error = QStringLiteral("无法删除 %1").arg(QFileInfo(log).fileName());
-            removeWithLogs(replacement);
-            return false;
-        }
+    ReplaceHold hold;
+    QString why;
+    if (!hold.take(target, replacement, unchangedSince, &why)) {
+        if (error)
+            *error = why;
+        removeWithLogs(replacement);
+        return false;
+    }
+    // A journal in WAL mode is a left-over nobody holds (the hold would
+    // have found its writer); SQLite would play it into the new file.
+    const QString journal = target + QStringLiteral("-journal");
+    if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
+        if (error)
+            *error = QStringLiteral("无法删除 %1").arg(QFileInfo(journal).fileName());
+        removeWithLogs(replacement);
+        return false;
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"})
         QFile::remove(replacement + QLatin1String(suffix));
@@ -180,6 +189,7 @@ bool replaceFile(const QString& replacement, const QString& file, QString* error
         removeWithLogs(replacement);
         return false;
     }
+    hold.replaced();
     syncToDisk(target);
     return true;
 }
@@ -209,11 +219,8 @@ bool closeAndCompact(QString* error, const Progress& progress)
             ok = copyTo(db, temp, error, part(progress, 0, kCopyShare));
     }
     closeShared();
-    if (ok && heldElsewhere(live)) {
-        if (error)
-            *error = QStringLiteral("数据库正被其他程序使用");
-        ok = false;
-    }
+    // Whatever reaches door.db from now on would not be in the copy.
+    const FileStamp copied = stampOf(live);
     if (!ok) {
         removeWithLogs(temp);
         return false;
@@ -225,7 +232,7 @@ bool closeAndCompact(QString* error, const Progress& progress)
         removeWithLogs(temp);
         return false;
     }
-    return replaceFile(temp, live, error);
+    return replaceFile(temp, live, error, copied);
 }
 
 bool heldElsewhere(const QString& file)

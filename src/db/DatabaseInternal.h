@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 // What the parts of the database code (opening, copying, file handling,
 // progress) share among themselves; not for the rest of the program.
@@ -30,6 +31,37 @@ QString whyNotReadable(const QString& file);
 // Why `file` (when it exists) or its folder cannot be written, or an empty
 // text.
 QString whyNotWritable(const QString& file);
+
+// True when the disk of `file` has no room left for the program to work.
+bool diskFull(const QString& file);
+
+// Claims `file` for this program before it is opened: refused when
+// another program holds it, or when the file has more than one name. A
+// file already claimed, or one that cannot be looked at, passes (the
+// opening tells what is wrong with it).
+Database::OpenResult claim(const QString& file);
+
+// Keeps every other process from beginning to use `target` while it is
+// replaced, after checking that none uses it now: no log beside it, no
+// lock on it, no second name, and (when given) no change since
+// `unchangedSince`. Should this program hold the claim on `target`, the
+// claim moves to `replacement`.
+class ReplaceHold {
+public:
+    ReplaceHold() = default;
+    ~ReplaceHold();
+    ReplaceHold(const ReplaceHold&) = delete;
+    ReplaceHold& operator=(const ReplaceHold&) = delete;
+
+    bool take(const QString& target, const QString& replacement,
+              const std::optional<Database::FileStamp>& unchangedSince, QString* why);
+    // `replacement` has taken the target's name.
+    void replaced();
+
+private:
+    int fd_ = -1;
+    int next_ = -1;
+};
 
 // Progress is reported this often at most: enough for the bar to move
 // smoothly, rare enough to cost nothing.

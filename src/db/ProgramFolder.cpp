@@ -36,7 +36,42 @@ const Named kOwn[] = {
     {ProgramFolder::kSpool, "这里存放采集来、还没有存入数据库的记录", false},
     {ProgramFolder::kRejects, "这里存放采集时读不出来的记录", false},
     {ProgramFolder::kStatus, "这是门禁控制器的状态文件", false},
+    {ProgramFolder::kFace, "这是实时监控为没有照片的人显示的图片", false},
 };
+
+// Files the folder names by a rule rather than one by one.
+struct Family {
+    const char* pattern;
+    const char* what;
+};
+const Family kFamilies[] = {
+    {"^.+\\.rpt$", "这是报表的格式文件，它代替程序自带的同名格式"},
+    {"^com[0-9]+$", "这是指向一个串口设备的链接"},
+};
+
+const Family* familyOf(const QString& name)
+{
+    static const QList<QRegularExpression> patterns = [] {
+        QList<QRegularExpression> out;
+        for (const Family& f : kFamilies)
+            out << QRegularExpression(QString::fromLatin1(f.pattern), QRegularExpression::CaseInsensitiveOption);
+        return out;
+    }();
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        if (patterns.at(i).match(name).hasMatch())
+            return &kFamilies[i];
+    }
+    return nullptr;
+}
+
+// The name the system will really use: some systems drop the dots and
+// blanks that end a name.
+QString plainName(QString name)
+{
+    while (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+    return name;
+}
 const char* const kLogWhat = "这是数据库的日志，其中可能有还没有写进数据库的数据";
 const char* const kCopyWhat = "这是备份或恢复数据库时的临时副本";
 
@@ -66,6 +101,13 @@ QList<Place> places()
             for (const char* log : kLogSuffixes)
                 home.names.append({QLatin1String(n.name) + QLatin1String(log), QString::fromUtf8(kLogWhat)});
         }
+    }
+    // Those of a family that are there, found also under their other names.
+    const QStringList present =
+        QDir(home.folder).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : present) {
+        if (const Family* f = familyOf(name))
+            home.names.append({name, QString::fromUtf8(f->what)});
     }
     out.append(home);
     // SQLite keeps the logs of a linked database beside the file it opens.
@@ -184,7 +226,7 @@ std::optional<OwnFile> ownFile(const QString& path)
         return std::nullopt;
     const QString target = ProgramFolder::linkTarget(path);
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    const QString in = target.left(std::max<qsizetype>(slash, 1)), fileName = target.mid(slash + 1);
+    const QString in = target.left(std::max<qsizetype>(slash, 1)), fileName = plainName(target.mid(slash + 1));
     if (isTemporaryCopy(fileName))
         return OwnFile{QDir::cleanPath(target), QString::fromUtf8(kCopyWhat)};
     for (const Place& place : places()) {
@@ -194,6 +236,8 @@ std::optional<OwnFile> ownFile(const QString& path)
             if ((here && fileName.compare(name, Qt::CaseInsensitive) == 0) || sameFile(target, own))
                 return OwnFile{own, what};
         }
+        if (const Family* f = familyOf(fileName); here && place.folder == folder() && f)
+            return OwnFile{file(fileName), QString::fromUtf8(f->what)};
     }
     return std::nullopt;
 }

@@ -35,6 +35,7 @@ inline constexpr char kLock[] = "door.lock";      // one program per folder
 inline constexpr char kSpool[] = "seda.dat";      // collected records not yet stored
 inline constexpr char kRejects[] = "seda.rej";    // collected lines that could not be read
 inline constexpr char kStatus[] = "SysInf.ini";   // a controller's last status
+inline constexpr char kFace[] = "face05.ico";     // shown for a person without a photo
 
 // Where `path` leads once the links it is made of are followed, also when
 // the last one dangles (a write creates that file); the folders above it
@@ -55,7 +56,9 @@ struct OwnFile {
 // Which own file `path` would write or read, under any spelling: relative,
 // with "..", through a symbolic link (the path's own or its folder's), in
 // another case (the program matches its file names without regard to
-// case), or as a hard link. door.db counts together with its -wal, -shm
+// case), with dots or blanks after it, or as a hard link. Besides the files
+// named above, every report template (*.rpt) and serial-port link
+// (com<N>) in the folder is one. door.db counts together with its -wal, -shm
 // and -journal, beside door.db and, when door.db is a link, beside the
 // file it points to.
 std::optional<OwnFile> ownFile(const QString& path);

@@ -4,6 +4,7 @@
 #include "doors/LockKind.h"
 #include "link/CommandFrame.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace std::chrono_literals;
@@ -61,10 +62,23 @@ ReadSysResult ReadSys(LinePort& comm, int address, const LineParams& params)
         r.outcome = LineOutcome::PortNotOpen;
         return r;
     }
-    const ReadSysResult r = ReadStatus(comm, address);
-    if (r.ok() && !SysInf::write(*r.status))
-        QFile::remove(SysInf::path());
+    ReadSysResult r = ReadStatus(comm, address);
+    if (r.ok())
+        SysInf::write(*r.status, &r.fileError);
     return r;
+}
+
+std::optional<QStringList> statusItems(const ReadSysResult& r)
+{
+    if (r.fileError.isEmpty() || !r.status)
+        return SysInf::read();
+    return SysInf::items(*r.status);
+}
+
+QString fileNotWritten(const ReadSysResult& r)
+{
+    return QStringLiteral("控制器的状态没有写入状态文件 %1：%2。\n文件里仍是上一次读到的状态。")
+        .arg(QDir::toNativeSeparators(SysInf::path()), r.fileError);
 }
 
 ReadSysResult ReadStatus(LinePort& comm, int address)

@@ -41,16 +41,22 @@ QString disturbedReason();
 struct ReadSysResult {
     LineOutcome outcome = LineOutcome::NoAnswer;
     std::optional<StatusReply> status;
+    QString fileError;  // why SysInf.ini kept the older status, after a good read
     bool ok() const { return outcome == LineOutcome::Ok; }
 };
 
 // Asks the controller for its status (opening the port with `params` when
 // it is closed, and leaving it open), waits up to 3 seconds for fifteen
 // bytes and, when they come from that address, replaces SysInf.ini with
-// the status. Any other outcome leaves the file as it was. Should the file
-// not be written, the old one is removed rather than left to pass for
-// this controller's status.
+// the status. Any other outcome leaves the file as it was, and so does a
+// write that fails (`fileError` says why).
 ReadSysResult ReadSys(LinePort& comm, int address, const LineParams& params);
+
+// The items a window lists after a good read: those of SysInf.ini, or the
+// reply's own when the file could not take them. The window tells the
+// operator `fileNotWritten` then.
+std::optional<QStringList> statusItems(const ReadSysResult& r);
+QString fileNotWritten(const ReadSysResult& r);
 // The same question on an open port, leaving SysInf.ini alone.
 ReadSysResult ReadStatus(LinePort& comm, int address);
 

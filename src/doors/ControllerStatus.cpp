@@ -1,12 +1,12 @@
 #include "doors/ControllerStatus.h"
 
+#include "db/FileWrite.h"
 #include "db/ProgramFolder.h"
 #include "doors/LockKind.h"
 #include "link/Bcd.h"
 #include "link/YearByte.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -97,12 +97,7 @@ QByteArray line(const StatusReply& s)
 
 bool write(const StatusReply& s, QString* error)
 {
-    QSaveFile f(path());
-    if (f.open(QIODevice::WriteOnly) && f.write(line(s)) >= 0 && f.commit())
-        return true;
-    if (error)
-        *error = f.errorString();
-    return false;
+    return FileWrite::replace(path(), line(s), error);
 }
 
 std::optional<QStringList> parse(const QByteArray& content)

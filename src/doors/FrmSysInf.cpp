@@ -6,6 +6,7 @@
 #include "doors/ControllerLine.h"
 #include "ui/ExchangeGuard.h"
 #include "ui/LineWords.h"
+#include "ui/Prompter.h"
 #include "session/Session.h"
 #include "doors/StatusIcons.h"
 
@@ -123,7 +124,9 @@ void FrmSysInf::nodeClicked(QTreeWidgetItem* node)
                                                                  : silent);
         return;
     }
-    const std::optional<QStringList> items = SysInf::read();
+    if (!r.fileError.isEmpty())
+        Prompt::exclaim(this, fileNotWritten(r));
+    const std::optional<QStringList> items = statusItems(r);
     if (!items)
         return;
     setPicture(node, QStringLiteral("ok"));

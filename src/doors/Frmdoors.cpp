@@ -219,7 +219,9 @@ void Frmdoors::showController()
         Prompt::exclaim(this, disturbedLine(address));
     if (!r.ok())
         return;
-    const std::optional<QStringList> items = SysInf::read();
+    if (!r.fileError.isEmpty())
+        Prompt::exclaim(this, fileNotWritten(r));
+    const std::optional<QStringList> items = statusItems(r);
     if (!items)
         return;
     ListView1->clear();

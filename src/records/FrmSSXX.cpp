@@ -2,6 +2,7 @@
 
 #include "db/Clock.h"
 #include "db/DoorAddresses.h"
+#include "db/ProgramFolder.h"
 #include "link/LineClock.h"
 #include "link/LinePort.h"
 #include "records/PassHolders.h"
@@ -140,7 +141,7 @@ QPixmap FrmSSXX::defaultFace()
 {
     // The program folder's face is a file like any photo.
     QPixmap face = QPixmap::fromImage(
-        Photos::read(Photos::locate(QStringLiteral("face05.ico")), QSize(512, 512)).value_or(QImage()));
+        Photos::read(Photos::locate(QLatin1String(ProgramFolder::kFace)), QSize(512, 512)).value_or(QImage()));
     if (face.isNull()) {
         registerPictures();
         face.load(QStringLiteral(":/records/face05.ico"));

@@ -1,12 +1,12 @@
 #include "records/SpoolFile.h"
 
 #include "db/DateText.h"
+#include "db/FileWrite.h"
 #include "db/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <unistd.h>
 
 namespace SpoolFile {
 
@@ -85,16 +85,6 @@ std::optional<CollectedRecord> parseLine(QByteArrayView l)
     return r;
 }
 
-bool writeAll(QFile& f, const QByteArray& bytes, QString* error)
-{
-    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 QString path(const QString& programFolder)
@@ -147,13 +137,7 @@ bool append(const QString& file, const QList<CollectedRecord>& records, QString*
     QByteArray bytes;
     for (const CollectedRecord& r : records)
         bytes += line(r);
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return writeAll(f, bytes, error);
+    return FileWrite::append(file, bytes, error);
 }
 
 ImportOutcome ImportRecords(QSqlDatabase db, const QString& programFolder)
@@ -182,13 +166,10 @@ ImportOutcome ImportRecords(QSqlDatabase db, const QString& programFolder)
     // The damaged lines are set aside before the file goes: they are the
     // only trace of those records.
     if (!parsed.damaged.isEmpty()) {
-        QFile rej(rejectPath(programFolder));
         QByteArray bytes;
         for (const QByteArray& l : parsed.damaged)
             bytes += l + "\r\n";
-        if (!rej.open(QIODevice::WriteOnly | QIODevice::Append) || !writeAll(rej, bytes, &o.error)) {
-            if (o.error.isEmpty())
-                o.error = rej.errorString();
+        if (!FileWrite::append(rejectPath(programFolder), bytes, &o.error)) {
             o.status = ImportOutcome::Status::RejectFailed;
             return o;
         }

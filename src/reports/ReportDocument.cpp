@@ -1,6 +1,7 @@
 #include "reports/ReportDocument.h"
 
 #include "db/Database.h"
+#include "db/FileWrite.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -667,29 +667,17 @@ bool ReportDocument::paint(QPagedPaintDevice* device, QString* error, const Repo
 
 bool ReportDocument::renderPdf(const QString& file, QString* error, const ReportProgress& goOn) const
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&out);
-        pdf.setResolution(kPdfResolution);
-        pdf.setTitle(report_.title);
-        pdf.setCreator(QStringLiteral("门禁管理系统"));
-        setUpPage(&pdf);
-        if (!paint(&pdf, error, goOn)) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return FileWrite::replace(
+        file,
+        [this, &goOn](QIODevice& out, QString* why) {
+            QPdfWriter pdf(&out);
+            pdf.setResolution(kPdfResolution);
+            pdf.setTitle(report_.title);
+            pdf.setCreator(QStringLiteral("门禁管理系统"));
+            setUpPage(&pdf);
+            return paint(&pdf, why, goOn);
+        },
+        error);
 }
 
 void ReportDocument::discardRows() const

@@ -216,6 +216,11 @@ private:
         printer.setCreator(QStringLiteral("门禁管理系统"));
         document.setUpPage(&printer);
         QPrintDialog choose(&printer, dialog);
+        // Qt's print dialog can print into a file through a chooser of its
+        // own, which opens the files it lists to tell their types (door.db
+        // and its logs among them, dropping the locks SQLite holds there).
+        // 保存为PDF does that job; 打印 is left to the printers.
+        choose.setOption(QAbstractPrintDialog::PrintToFile, false);
         if (choose.exec() != QDialog::Accepted)
             return;
         // Qt's print dialog can print into a file of its own choosing.

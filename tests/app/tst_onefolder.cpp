@@ -1,12 +1,19 @@
+#include "db/Database.h"
 #include "support/OpenWatch.h"
+#include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +53,15 @@ bool waitForLogin(QProcess& p, const QString& home)
                            60000);
 }
 
+// Another tool's statement on `db`, in this process: the first value.
+int tool(const QString& db, const QString& sql)
+{
+    const Database::OpenResult opened = Database::openFile(db, QStringLiteral("tool"));
+    const int value = opened.ok() ? TestHome::scalar(QSqlDatabase::database(QStringLiteral("tool")), sql).toInt() : -1;
+    Database::removeConnection(QStringLiteral("tool"));
+    return value;
+}
+
 }  // namespace
 
 class OneFolderTest : public QObject {
@@ -55,6 +71,8 @@ private slots:
     void secondStartOnTheSameFolderEnds();
     void lockOfAKilledProgramDoesNotBlock();
     void startedInItsFolderWorksElsewhere();
+    void aSecondStartThatCannotRunSaysWhy_data();
+    void aSecondStartThatCannotRunSaysWhy();
 };
 
 void OneFolderTest::initTestCase()
@@ -138,6 +156,55 @@ void OneFolderTest::startedInItsFolderWorksElsewhere()
     p.waitForFinished();
     QVERIFY(!cwd.isEmpty());
     QVERIFY2(cwd != folder && !cwd.startsWith(folder + QLatin1Char('/')), qPrintable(cwd));
+}
+
+void OneFolderTest::aSecondStartThatCannotRunSaysWhy_data()
+{
+    // "hard" or "symbolic": door.db of the second folder is a link to the
+    // first's, on which a program runs; else the KB left on a small disk.
+    QTest::addColumn<QString>("setUp");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a hard link to a running program's door.db") << "hard" << "还有别的名字（硬链接）";
+    QTest::newRow("a symbolic link to it") << "symbolic" << "已经在使用数据库";
+    QTest::newRow("a full disk, door.db there") << "0" << "磁盘已满";
+    QTest::newRow("a few KB left, door.db there") << "16" << "磁盘已满";
+}
+
+// Ends saying why, leaving nothing behind, and costs the first program no row.
+void OneFolderTest::aSecondStartThatCannotRunSaysWhy()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, told);
+    QTemporaryDir a, b;
+    const QString db = a.filePath(QStringLiteral("door.db")), other = b.filePath(QStringLiteral("door.db"));
+    const bool linked = setUp == QLatin1String("hard") || setUp == QLatin1String("symbolic");
+    QProcess first, second;
+    if (linked) {
+        start(first, a.path());
+        QVERIFY(waitForLogin(first, a.path()));
+        tool(db, QStringLiteral("INSERT INTO department (部门) VALUES ('楼1'), ('楼2'), ('楼3'), ('楼4'), ('楼5')"));
+        QVERIFY(setUp == QLatin1String("symbolic") ? QFile::link(db, other) : ::link(qPrintable(db), qPrintable(other)) == 0);
+    } else if (::mount("door-test", QFile::encodeName(b.path()).constData(), "tmpfs", 0, "size=1m") != 0) {
+        QSKIP("cannot mount a small file system here");
+    }
+    const auto unmount = qScopeGuard([&] { linked || ::umount2(QFile::encodeName(b.path()).constData(), MNT_DETACH); });
+    if (!linked) {
+        QVERIFY(Database::createDelivered(other));
+        QFile filler(b.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                filler.write(QByteArray(QStorageInfo(b.path()).bytesAvailable() - setUp.toInt() * 1024, 'x')) > 0);
+    }
+    const QStringList before = QDir(b.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    start(second, b.path());
+    QVERIFY(second.waitForFinished(60000));
+    QCOMPARE(second.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(told));
+    QCOMPARE(QDir(b.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    if (linked) {
+        first.kill();
+        first.waitForFinished();
+        QCOMPARE(tool(db, QStringLiteral("SELECT count(*) FROM department WHERE 部门 LIKE '楼_'")), 5);
+    }
 }
 
 QTEST_MAIN(OneFolderTest)

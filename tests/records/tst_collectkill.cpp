@@ -26,7 +26,9 @@ constexpr int kRecords = 20000;
 int importHelper(const QString& folder)
 {
     ProgramFolder::set(folder);
-    if (!Database::openShared().ok())
+    // The test beside it holds the database as its program; this is the
+    // import alone, on a connection of its own.
+    if (!Database::openFile(Database::livePath(), QLatin1String(Database::kShared)).ok())
         return 2;
     std::fputs("importing\n", stdout);
     std::fflush(stdout);

@@ -11,12 +11,19 @@
 #include "reports/ReportPrint.h"
 #include "reports/ReportStaging.h"
 #include "session/Session.h"
+#include "doors/ControllerStatus.h"
+#include "records/SpoolFile.h"
+#include "support/ReadOnlyMount.h"
 #include "support/OpenWatch.h"
 #include "support/OperatorInput.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -28,6 +35,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 #include <QtTest>
 
 #include <functional>
@@ -136,11 +144,13 @@ void savePdfFromNextPreview(Look* look, const QString& folder, const QString& ta
     timer->start(20);
 }
 
-enum class Dialog { PdfSave, RestoreChooser, PhotoChooser, MonthlySheetSave, BackupWindowLists };
+enum class Dialog { PdfSave, RestoreChooser, PhotoChooser, MonthlySheetSave, BackupWindowLists, PrintDialog };
+enum class Writer { MonthlySheet, StatusFile, Pdf, Rejects };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(Dialog)
+Q_DECLARE_METATYPE(Writer)
 
 class FileDialogsTest : public QObject {
     Q_OBJECT
@@ -151,6 +161,8 @@ private slots:
     void monthlySheetSaveAddsItsSuffix();
     void ownFilesAreRefused_data();
     void ownFilesAreRefused();
+    void aFullDiskKeepsTheOlderFile_data();
+    void aFullDiskKeepsTheOlderFile();
 
 private:
     QTemporaryDir user_;
@@ -175,6 +187,7 @@ void FileDialogsTest::dialogsLeaveTheDatabaseAlone_data()
     QTest::newRow("photo chooser") << Dialog::PhotoChooser << "home";
     QTest::newRow("monthly sheet save") << Dialog::MonthlySheetSave << "last";
     QTest::newRow("backup window's folder and file lists") << Dialog::BackupWindowLists << "";
+    QTest::newRow("print dialog of the preview") << Dialog::PrintDialog << "";
 }
 
 void FileDialogsTest::dialogsLeaveTheDatabaseAlone()
@@ -219,6 +232,35 @@ void FileDialogsTest::dialogsLeaveTheDatabaseAlone()
         QVERIFY(form.saveDialog(&form, QString()).isEmpty());
         break;
     }
+    case Dialog::PrintDialog: {
+        // Every printer the operator can pick in 打印's dialog, and the "..."
+        // of one that prints into a file, whose chooser is Qt's own.
+        int printDialogs = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, &timer, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal); preview && !printDialogs) {
+                for (QAction* a : preview->findChildren<QAction*>())
+                    if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+                        QTimer::singleShot(0, a, &QAction::trigger);
+            } else if (modal && modal->inherits("QPrintDialog") && ++printDialogs) {
+                auto* printers = modal->findChild<QComboBox*>(QStringLiteral("printers"));
+                QTest::keyClick(printers, Qt::Key_Home);
+                for (int i = 0; i < printers->count(); ++i, QTest::keyClick(printers, Qt::Key_Down))
+                    for (QToolButton* b : modal->findChildren<QToolButton*>())
+                        if (b->isVisible() && b->isEnabled() && b->text() == QLatin1String("...")) {
+                            lookAtNextFileDialog(&look, home.path(), cancel);
+                            QTest::mouseClick(b, Qt::LeftButton);
+                        }
+                static_cast<QDialog*>(modal)->reject();
+                static_cast<QDialog*>(modal->parentWidget())->reject();
+            }
+        });
+        timer.start(50);
+        QVERIFY(ReportPrint::preview(nullptr, AttendanceQuery::report(home.db())).ok());
+        QCOMPARE(printDialogs, 1);
+        break;
+    }
     case Dialog::BackupWindowLists: {
         // The backup window opens on the program folder and lists its files.
         Form1 form;
@@ -228,7 +270,7 @@ void FileDialogsTest::dialogsLeaveTheDatabaseAlone()
         break;
     }
     }
-    if (dialog != Dialog::BackupWindowLists) {
+    if (dialog != Dialog::BackupWindowLists && dialog != Dialog::PrintDialog) {
         QVERIFY(look.shown);
         QVERIFY(!look.native);
         QVERIFY(look.listed);
@@ -285,6 +327,11 @@ void FileDialogsTest::ownFilesAreRefused_data()
     QTest::newRow("sheet: folder through a link") << "sub/up/SysInf.ini" << "SysInf.ini";
     QTest::newRow("sheet: a link to door.db") << "sub/door.doc" << "door.db";
     QTest::newRow("sheet: a link to a file yet to come") << "sub/spool.doc" << "seda.dat";
+    QTest::newRow("sheet: a report template") << "drkq.rpt" << "drkq.rpt";
+    QTest::newRow("sheet: a template in capitals, a dot after") << "DRKQ.RPT." << "DRKQ.RPT";
+    QTest::newRow("sheet: a hard link to a template") << "sub/hard.doc" << "pl.rpt";
+    QTest::newRow("sheet: the face picture, blanks after") << "face05.ico  " << "face05.ico";
+    QTest::newRow("sheet: a serial port's link") << "COM3." << "com3";
     QTest::newRow("pdf: door.db gets its suffix first") << "door.db" << "";
 }
 
@@ -301,6 +348,10 @@ void FileDialogsTest::ownFilesAreRefused()
     QVERIFY(QFile::link(home.path(), home.file(QStringLiteral("sub/up"))));
     QVERIFY(QFile::link(home.file(QStringLiteral("door.db")), home.file(QStringLiteral("sub/door.doc"))));
     QVERIFY(QFile::link(home.file(QStringLiteral("seda.dat")), home.file(QStringLiteral("sub/spool.doc"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/null"), home.file(QStringLiteral("com3"))));
+    QVERIFY(QFile(home.file(QStringLiteral("pl.rpt"))).open(QIODevice::WriteOnly));
+    QVERIFY(::link(QFile::encodeName(home.file(QStringLiteral("pl.rpt"))).constData(),
+                   QFile::encodeName(home.file(QStringLiteral("sub/hard.doc"))).constData()) == 0);
     // A file written anew shows as well. The log index changes with every
     // reader; the log itself may not. (The one PDF saved is no file of ours.)
     const auto contents = [&] {
@@ -328,6 +379,63 @@ void FileDialogsTest::ownFilesAreRefused()
     if (!own.isEmpty())
         QVERIFY2(prompts.last().contains(QDir::toNativeSeparators(home.file(own))), qPrintable(prompts.last()));
     QVERIFY(contents() == before);  // seda.dat not made either
+}
+
+// Every file the program writes, written on a disk that has run out of
+// room: the operator hears that the disk is full, and the file that was
+// there keeps every byte.
+void FileDialogsTest::aFullDiskKeepsTheOlderFile_data()
+{
+    QTest::addColumn<Writer>("writer");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("monthly sheet's 保存") << Writer::MonthlySheet << "note.doc";
+    QTest::newRow("SysInf.ini after a status read") << Writer::StatusFile << "SysInf.ini";
+    QTest::newRow("report saved as PDF") << Writer::Pdf << "report.pdf";
+    QTest::newRow("spool lines set aside") << Writer::Rejects << "seda.rej";
+}
+
+void FileDialogsTest::aFullDiskKeepsTheOlderFile()
+{
+    QFETCH(Writer, writer);
+    QFETCH(QString, name);
+    FullDisk disk;
+    if (!disk.ready)
+        QSKIP("cannot mount a small file system here");
+    // Every writer's needs are met before the disk fills: a staged report,
+    // the remarks, and damaged spool lines that fill more than the page the
+    // older seda.rej holds, so that part of them fits.
+    const QString file = disk.dir.filePath(name);
+    QFile older(file), spool(SpoolFile::path(disk.dir.path()));
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("OLDER\r\n") && older.flush());
+    older.close();
+    QVERIFY(spool.open(QIODevice::WriteOnly) && spool.write(QByteArray("damaged\r\n").repeated(900)) && spool.flush());
+    TestHome::exec(Database::shared(), QStringLiteral("INSERT INTO datakq (卡号, 日期) VALUES ('1', '2024-03-04')"));
+    QVERIFY(AttendanceQuery::stage(Database::shared(), AttendanceQuery::statement(Database::shared(), {})).ok());
+    ScriptedPrompter prompts;
+    FrmMon sheet;
+    sheet.saveDialog = [&file](QWidget*, const QString&) { return file; };
+    sheet.show();
+    QVERIFY(QTest::qWaitForWindowActive(&sheet));
+    OperatorInput::typeInto(sheet.findChild<QTextEdit*>(QStringLiteral("RBox")), QStringLiteral("张三 迟到"));
+    disk.fill();
+    const QStringList before = QDir(disk.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    prompts.clear();
+
+    QString told;
+    if (writer == Writer::MonthlySheet)
+        sheet.findChild<QPushButton*>(QStringLiteral("Command6"))->click();
+    else if (writer == Writer::StatusFile)
+        SysInf::write(*StatusReply::decode(QByteArray::fromHex("0504D2074604120710234502021000")), &told);
+    else if (writer == Writer::Pdf)
+        told = AttendanceQuery::report(Database::shared()).renderPdf(file).detail;
+    else
+        told = SpoolFile::ImportRecords(Database::shared(), disk.dir.path()).error;
+    told += prompts.texts().join(QLatin1Char('|'));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("OLDER\r\n"));
+    QVERIFY2(told.contains(QStringLiteral("磁盘已满")), qPrintable(told));
+    // Nothing half-written is left beside it either.
+    QCOMPARE(QDir(disk.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
 }
 
 // Another process reading the database: prints the first value of `sql`.

@@ -128,6 +128,7 @@ PairOutcome pairOutcome(CardLineResult r)
     case CardLineResult::WrongAnswer: return PairOutcome::WrongAnswer;
     case CardLineResult::LateAnswer: return PairOutcome::LateAnswer;
     case CardLineResult::Disturbed: return PairOutcome::Disturbed;
+    case CardLineResult::NotSent: return PairOutcome::NotSent;
     }
     return PairOutcome::NoAnswer;
 }

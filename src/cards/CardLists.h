@@ -45,6 +45,7 @@ enum class PairOutcome {
     WrongAnswer,     // the echo came from a wrong address
     LateAnswer,      // the echo came after the wait
     Disturbed,       // bytes kept coming on the line
+    NotSent,         // bytes kept coming before the write: nothing was sent
     DatabaseFailed,  // acknowledged, but the database write was rolled back
     ReadFailed,      // `faka` could not be read; nothing sent
 };

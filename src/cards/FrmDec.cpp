@@ -220,8 +220,12 @@ bool FrmDec::reportFailure(Mode mode, PairOutcome outcome, int address, const QS
         }
         if (const std::optional<CardDoubt> doubt = CardLists::doubtOf(outcome))
             Prompt::exclaim(this, CardDoubts::message(*doubt, CardChange::Removed, address, card));
-        else
+        else if (outcome == PairOutcome::NotSent)
+            Prompt::exclaim(this, CardDoubts::notSent(address, card));
+        else if (mode == Mode::Card)
             Prompt::exclaim(this, QStringLiteral("通讯出错，删除失败！"));
+        else  // in a run over many pairs, where it stopped
+            Prompt::exclaim(this, QStringLiteral("地址%1的门禁控制器通讯出错，卡号%2删除失败！").arg(address).arg(card));
         return mode == Mode::Card;
     }
 }

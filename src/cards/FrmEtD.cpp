@@ -409,7 +409,8 @@ RunStep FrmEtD::told(const RunPair& pair, bool byCard)
     const Prompter::Answer a =
         Prompt::ask(this,
                     doubt ? CardDoubts::message(*doubt, CardChange::Added, pair.address, pair.card)
-                          : QStringLiteral("地址%1通讯出错！!").arg(pair.address),
+                    : pair.outcome == PairOutcome::NotSent ? CardDoubts::notSent(pair.address, pair.card)
+                                                           : QStringLiteral("地址%1通讯出错！!").arg(pair.address),
                     Prompter::Buttons::AbortRetryIgnore, Prompter::Icon::None, QString(), Prompter::Answer::Abort);
     if (a == Prompter::Answer::Abort)
         return RunStep::Stop;

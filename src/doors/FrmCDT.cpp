@@ -149,9 +149,10 @@ void FrmCDT::send(Command command)
     case LineOutcome::WrongAnswer:
     case LineOutcome::Late:
     case LineOutcome::Disturbed:
-        Prompt::inform(this, LineDoubts::message(*LineDoubts::of(outcome), address,
-                                                 command == Command::Date ? QStringLiteral("修改日期的命令")
-                                                                          : QStringLiteral("修改时间的命令")));
+    case LineOutcome::NotSent:
+        Prompt::inform(this, *LineDoubts::told(outcome, address,
+                                               command == Command::Date ? QStringLiteral("修改日期的命令")
+                                                                        : QStringLiteral("修改时间的命令")));
         break;
     default: Prompt::inform(this, QStringLiteral("通信失败!请重试！")); break;
     }

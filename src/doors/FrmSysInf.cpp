@@ -118,7 +118,7 @@ void FrmSysInf::nodeClicked(QTreeWidgetItem* node)
         ListView1->clear();
         const QString silent = QStringLiteral("通信不通");
         ListView1->addItem(r.outcome == LineOutcome::PortNotOpen ? LineWords::portNotOpen(Session::lineParams(), silent)
-                           : r.outcome == LineOutcome::Disturbed ? disturbedLine(address)
+                           : r.outcome == LineOutcome::Disturbed || r.outcome == LineOutcome::NotSent ? disturbedLine(address)
                                                                  : silent);
         return;
     }

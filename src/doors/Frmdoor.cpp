@@ -306,8 +306,8 @@ void Frmdoor::changeDelay()
         outcome = DelayTime(*Comm, *address, lockNo(), seconds);
         Comm->close();
     }
-    if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-        Prompt::inform(this, LineDoubts::message(*doubt, *address, QStringLiteral("修改延迟时间的命令")));
+    if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("修改延迟时间的命令"))) {
+        Prompt::inform(this, *text);
         return;
     }
     if (outcome != LineOutcome::Ok) {
@@ -355,8 +355,8 @@ void Frmdoor::initialise()
     if (outcome == LineOutcome::Ok) {
         Prompt::exclaim(this, QStringLiteral("初始化成功"));
         mesg->clear();
-    } else if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-        Prompt::exclaim(this, LineDoubts::message(*doubt, *address, QStringLiteral("初始化命令")));
+    } else if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("初始化命令"))) {
+        Prompt::exclaim(this, *text);
     } else {
         Prompt::exclaim(this, QStringLiteral("初始化出错..."));
     }

@@ -214,7 +214,7 @@ void Frmdoors::showController()
     // answer leaves the list empty.
     if (r.outcome == LineOutcome::PortNotOpen && LineWords::heldByAnotherWindow(Session::lineParams()))
         Prompt::exclaim(this, LineWords::portNotOpen(Session::lineParams()));
-    else if (r.outcome == LineOutcome::Disturbed)
+    else if (r.outcome == LineOutcome::Disturbed || r.outcome == LineOutcome::NotSent)
         Prompt::exclaim(this, disturbedLine(address));
     if (!r.ok())
         return;
@@ -351,8 +351,8 @@ void Frmdoors::initialise()
         Prompt::exclaim(this, LineWords::portNotOpen(Session::lineParams()));
     else if (outcome == LineOutcome::Ok)
         Prompt::exclaim(this, QStringLiteral("初始化成功"));
-    else if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome))
-        Prompt::exclaim(this, LineDoubts::message(*doubt, *address, QStringLiteral("初始化命令")));
+    else if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("初始化命令")))
+        Prompt::exclaim(this, *text);
     else
         Prompt::exclaim(this, QStringLiteral("初始化出错..."));
 }
@@ -391,8 +391,9 @@ void Frmdoors::changeDelays()
             BusyCursor busy;
             outcome = DelayTime(*Comm, *address, lock + 1, seconds);
         }
-        if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-            Prompt::inform(this, LineDoubts::message(*doubt, *address, QStringLiteral("修改%1延迟时间的命令").arg(names[lock])));
+        if (const std::optional<QString> text =
+                LineDoubts::told(outcome, *address, QStringLiteral("修改%1延迟时间的命令").arg(names[lock]))) {
+            Prompt::inform(this, *text);
             continue;
         }
         if (outcome != LineOutcome::Ok) {

@@ -123,9 +123,11 @@ void Frmspe::open()
     case LineOutcome::WrongAnswer:
     case LineOutcome::Late:
     case LineOutcome::Disturbed:
-        // The press may have reached the controller: the lock may well be open.
+    case LineOutcome::NotSent:
+        // Unless it never went out, the press may have reached the
+        // controller: the lock may well be open.
         comm->close();
-        Prompt::exclaim(this, LineDoubts::message(*LineDoubts::of(outcome), *address, QStringLiteral("开锁命令")));
+        Prompt::exclaim(this, *LineDoubts::told(outcome, *address, QStringLiteral("开锁命令")));
         break;
     case LineOutcome::NoAnswer:
         // The port stays open; the next press empties it before it sends.

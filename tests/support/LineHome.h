@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QList>
 #include <QTest>
 
@@ -124,7 +125,8 @@ inline QList<QByteArray> hexes(std::initializer_list<const char*> list)
 }
 
 // A device end of our own on a pseudo-terminal, answering every frame with
-// the bytes it is given, all in one write.
+// the bytes it is given, all in one write, once the frame could have
+// crossed the line at 9600 baud.
 class RawPeer : public QObject {
 public:
     QByteArray answer;
@@ -140,7 +142,7 @@ public:
             if (in.isEmpty())
                 return;
             received << in;
-            pty_.writeSome(answer);
+            QTimer::singleShot(int(in.size() * 10 / 9.6) + 1, this, [this] { pty_.writeSome(answer); });
         });
         return QFile::link(pty_.slavePath(), folder + QStringLiteral("/com%1").arg(portNo));
     }

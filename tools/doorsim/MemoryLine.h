@@ -1,6 +1,7 @@
 #pragma once
 #include "doorsim/Simulator.h"
 #include "link/LineClock.h"
+#include "link/SerialTransport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -39,7 +40,7 @@ private:
     Simulator& sim_;
     QString link_;
     QString device_;
-    QByteArray received_;  // at the port's end, not yet read
+    QList<SerialTransport::Piece> received_;  // at the port's end, not yet read, with their arrival
     QByteArray onTheWay_;  // sent by the simulator, arriving next
     LineTimer arrival_;
     MemoryPort* open_ = nullptr;

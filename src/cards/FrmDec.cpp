@@ -105,9 +105,9 @@ FrmDec::FrmDec(QWidget* parent) : LineDialog(parent)
     setTabOrder(kh, Command1);
 
     QSqlDatabase db = Session::db();
-    bm->addItems(CardLists::peopleDepartments(db));
-    kh->addItems(CardLists::issuedCards(db));
-    const QStringList addresses = CardLists::issuedAddresses(db);
+    bm->addItems(Prompt::toldIfFailed(this, CardLists::peopleDepartments(db)));
+    kh->addItems(Prompt::toldIfFailed(this, CardLists::issuedCards(db)));
+    const QStringList addresses = Prompt::toldIfFailed(this, CardLists::issuedAddresses(db));
     dz->addItems(addresses);
     Ldr->addItems(addresses);
     for (QComboBox* box : {kh, dz, bm}) {
@@ -163,7 +163,7 @@ bool FrmDec::eventFilter(QObject* watched, QEvent* event)
 void FrmDec::markHolders()
 {
     Ldr->clearSelection();
-    const QList<int> holders = CardLists::holdersOf(Session::db(), kh->currentText());
+    const QList<int> holders = Prompt::toldIfFailed(this, CardLists::holdersOf(Session::db(), kh->currentText()));
     for (int i = 0; i < Ldr->count(); ++i) {
         if (holders.contains(Ldr->item(i)->text().trimmed().toInt()))
             Ldr->item(i)->setSelected(true);

@@ -87,7 +87,7 @@ FrmFKZL::FrmFKZL(QWidget* parent) : LineDialog(parent)
     layout->addWidget(StatusBar1);
     setMinimumWidth(400);
 
-    for (int a : DoorAddresses::list(Session::db()))
+    for (int a : Prompt::toldIfFailed(this, DoorAddresses::list(Session::db())))
         Combo1->addItem(QString::number(a), a);
     Combo1->setCurrentIndex(-1);
 

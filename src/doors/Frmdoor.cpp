@@ -119,7 +119,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
 
     Comm = port();
 
-    Cdw->addItems(LegacyDoors::departments(Session::db()));
+    Cdw->addItems(Prompt::toldIfFailed(this, LegacyDoors::departments(Session::db())));
     Cdw->setCurrentIndex(-1);
     fillDoors();
 
@@ -142,7 +142,7 @@ void Frmdoor::fillDoors()
 {
     const QSignalBlocker quiet(Cdoor);
     Cdoor->clear();
-    Cdoor->addItems(LegacyDoors::names(Session::db()));
+    Cdoor->addItems(Prompt::toldIfFailed(this, LegacyDoors::names(Session::db())));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
 }
@@ -165,7 +165,7 @@ void Frmdoor::showDoor()
         Prompt::exclaim(this, QStringLiteral("请输入门号!"));
         return;
     }
-    const std::optional<LegacyDoors::Door> d = LegacyDoors::find(Session::db(), name);
+    const std::optional<LegacyDoors::Door> d = Prompt::toldIfFailed(this, LegacyDoors::find(Session::db(), name));
     if (!d)
         return;
     Taddress->setText(QString::number(d->address));

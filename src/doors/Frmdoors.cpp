@@ -139,7 +139,7 @@ QList<QWidget*> Frmdoors::exchangeControls() const
 void Frmdoors::fillAddresses()
 {
     Cdoor->clear();
-    for (int a : DoorAddresses::list(Session::db()))
+    for (int a : Prompt::toldIfFailed(this, DoorAddresses::list(Session::db())))
         Cdoor->addItem(QString::number(a));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
@@ -175,7 +175,8 @@ void Frmdoors::showController()
     ListView1->clear();
     bool ok = false;
     const int address = Cdoor->currentText().trimmed().toInt(&ok);
-    const std::optional<DoorRow> row = ok ? DoorsTable::find(Session::db(), address) : std::nullopt;
+    const std::optional<DoorRow> row = ok ? Prompt::toldIfFailed(this, DoorsTable::find(Session::db(), address))
+                                          : std::nullopt;
     if (!row) {
         for (int lock = 0; lock < 2; ++lock) {
             Clkn1[lock]->setChecked(false);
@@ -310,7 +311,13 @@ void Frmdoors::remove()
         return;
     bool ok = false;
     const int address = text.toInt(&ok);
-    const bool existed = ok && DoorsTable::find(Session::db(), address);
+    const Fetched<std::optional<DoorRow>> door =
+        ok ? DoorsTable::find(Session::db(), address) : Fetched<std::optional<DoorRow>>();
+    if (!door.ok()) {
+        Prompt::databaseFailed(this, door.failure);
+        return;
+    }
+    const bool existed = door.value.has_value();
     if (ok) {
         const DoorsTable::Result r = DoorsTable::remove(Session::db(), address);
         if (!r.ok()) {

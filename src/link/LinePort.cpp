@@ -180,9 +180,9 @@ OpenResult LinePort::open(const LineParams& params)
     }
     releaseDevice();
     owners().insert(key, this);
+    charUs_ = format->bitsPerByte() * 1e6 / double(std::max(1, format->baud));
     params_ = params;
     lossReason_.clear();
-    charUs_ = format->bitsPerByte() * 1e6 / double(std::max(1, format->baud));
     settle_ = microseconds(static_cast<qint64>(
         std::ceil(kSettleCharacters * format->bitsPerByte() * 1e6 / double(std::max(1, format->baud)))));
     device_ = r.device;

@@ -78,8 +78,8 @@ public:
     {
         if (port_.isOpen())
             port_.close();
-        failed_ = false;
         dropReceived();
+        failed_ = false;
     }
 
     bool isOpen() const override { return port_.isOpen() && !failed_; }

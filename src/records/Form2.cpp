@@ -133,7 +133,10 @@ Form2::Form2(QWidget* parent) : LineDialog(parent)
 
     // Loading: the addresses, then the port.
     Label4->clear();
-    for (int a : DoorAddresses::list(Session::db()))
+    const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+    if (!addresses.ok())
+        labtext->setText(Prompt::databaseFailedText(addresses.failure));
+    for (int a : addresses.value)
         ctext->addItem(QString::number(a));
     ctext->setCurrentIndex(ctext->count() > 0 ? 0 : -1);
     MSComm1->close();

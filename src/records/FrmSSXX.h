@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/LineDialog.h"
+#include "ui/Photos.h"
 
 #include <QPixmap>
 
@@ -44,6 +45,8 @@ private:
     QLabel* Label4 = nullptr;  // why the line could not be opened, or is lost or disturbed
     QLabel* Image1 = nullptr;  // the card holder's photo
     QPixmap picture_;
+    PhotoCache photos_;
+    const QPixmap face_ = defaultFace();
     QString shownPicture_;
     PassScanner* scanner_ = nullptr;
 };

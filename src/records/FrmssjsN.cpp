@@ -157,12 +157,21 @@ void FrmssjsN::load()
 {
     const QSqlDatabase db = Session::db();
     QList<DoorRow> rows;
-    for (int address : DoorAddresses::list(db)) {
-        if (const std::optional<DoorRow> row = DoorsTable::find(db, address))
-            rows << *row;
+    const Fetched<QList<int>> addresses = DoorAddresses::list(db);
+    bool told = !addresses.ok();
+    for (int address : Prompt::toldIfFailed(this, addresses)) {
+        const Fetched<std::optional<DoorRow>> row = DoorsTable::find(db, address);
+        if (!row.ok()) {
+            told = true;
+            Prompt::databaseFailed(this, row.failure);
+            break;
+        }
+        if (row.value)
+            rows << *row.value;
     }
     if (rows.isEmpty()) {
-        Prompt::inform(this, QStringLiteral("请先设置门号地址！"));
+        if (!told)
+            Prompt::inform(this, QStringLiteral("请先设置门号地址！"));
     } else {
         model_->setHorizontalHeaderLabels({QStringLiteral("通道描述"), QStringLiteral("门锁状态"), QStringLiteral("卡号"),
                                            QStringLiteral("姓名"), QStringLiteral("大厦"), QStringLiteral("职务"),

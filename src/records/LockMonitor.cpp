@@ -186,7 +186,7 @@ void LockMonitor::showPass(const PassRecord& pass)
     if (i < 0)
         return;
     MonitorEntry& e = entries_[i];
-    const std::optional<PassHolder> holder = PassHolders::find(db_, pass.physical);
+    const std::optional<PassHolder> holder = PassHolders::find(db_, pass.physical).value;
     if (!holder) {
         if (!e.hasPass())
             return;

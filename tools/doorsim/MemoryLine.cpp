@@ -23,8 +23,8 @@ public:
             return false;
         }
         line_->open_ = this;
-        line_->received_.clear();
         line_->sim_.setPortCharUs(config.format.bitsPerByte() * 1e6 / std::max(1, config.format.baud));
+        line_->received_.clear();
         outBufSize_ = config.outBufSize;
         return true;
     }

@@ -378,7 +378,7 @@ ExchangeStatus LinePort::afterWrongBytes(milliseconds wait)
     return waitQuiet() == QuietState::Disturbed ? ExchangeStatus::Disturbed : ExchangeStatus::WrongAddress;
 }
 
-bool LinePort::answerEnded(milliseconds wait, Waiting waiting)
+bool LinePort::answerEnded(milliseconds wait, Waiting waiting, QByteArrayView answer)
 {
     if (!isOpen())
         return false;
@@ -392,6 +392,25 @@ bool LinePort::answerEnded(milliseconds wait, Waiting waiting)
     }
     if (rxAt_.isEmpty() || rxAt_.front() > end)
         return true;
+    // A second answer is the whole answer again, its bytes on each other's
+    // heels from the first's last one.
+    for (;;) {
+        qsizetype more = 0;
+        while (more < rx_.size() && rxAt_.at(more) <= (more ? rxAt_.at(more - 1) : lastReadAt_) + settle_)
+            ++more;
+        const bool again = more > 0 && more <= answer.size() && rx_.first(more) == answer.first(more);
+        if (again && more == answer.size()) {
+            doubled_ = static_cast<quint8>(answer.front());
+            line()->secondUntil = rxAt_.at(more - 1) + settle_;
+            dropReceived(more);
+            return true;
+        }
+        if (!again || more < rx_.size() || lineNow() >= rxAt_.at(more - 1) + settle_)
+            break;
+        BusyScope scope(this);
+        if (!waitLoop(more + 1, rxAt_.at(more - 1) + settle_ - lineNow(), waiting))
+            break;
+    }
     unsettle(wait);
     return false;
 }

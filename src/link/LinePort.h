@@ -204,7 +204,10 @@ public:
     // The caller has read what should be the whole answer: true when no
     // further byte comes within a short settle. Otherwise the answer was
     // not the device's alone, the line is unsettled for `wait`, and false.
-    bool answerEnded(std::chrono::milliseconds wait, Waiting waiting = Waiting::Yield);
+    // Given the `answer` read, the same bytes again on its heels are a
+    // second answer to the same command, as in an exchange: the answer
+    // stands and takeDoubled() names its address.
+    bool answerEnded(std::chrono::milliseconds wait, Waiting waiting = Waiting::Yield, QByteArrayView answer = {});
     // Waits now, rather than before the next frame, until the line has been
     // quiet after an answer that went wrong. Heard when bytes came in the
     // meantime: a device answered after its wait, so the command may have

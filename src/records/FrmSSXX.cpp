@@ -94,6 +94,8 @@ FrmSSXX::FrmSSXX(QWidget* parent, std::chrono::milliseconds tick, std::chrono::m
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
+    // The guard watches from across the desk: a failure stands out.
+    Label4->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Picture1, 1);
     layout->addWidget(Label4);

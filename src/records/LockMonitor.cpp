@@ -105,7 +105,7 @@ void LockMonitor::tick()
     }
     const bool quiet = port_.quiet();
     if (port_.lineDisturbed())
-        line_.heard(true);
+        line_.disturbed();
     if (!quiet || order_.isEmpty())
         return;
     if (next_ >= order_.size())
@@ -114,7 +114,7 @@ void LockMonitor::tick()
     next_ = (next_ + 1) % order_.size();
     const bool sent = port_.send(PollLocks::frame(static_cast<quint8>(polled_)));
     if (port_.lineDisturbed())
-        line_.heard(true);
+        line_.disturbed();
     phase_ = sent ? Phase::AwaitPoll : Phase::Idle;
 }
 
@@ -131,12 +131,12 @@ void LockMonitor::onBytes()
             const QByteArray reply = port_.read(2);
             // Two bytes and not one more; the wait for one more is a few
             // milliseconds, shorter than a tick.
-            const bool whole = port_.answerEnded(timing_.tick, Waiting::Block);
+            const bool whole = port_.answerEnded(timing_.tick, Waiting::Block, reply);
             const bool own = whole && static_cast<quint8>(reply.at(0)) == polled_;
             if (whole && !own)
                 port_.unsettle(timing_.tick);
             if (own)
-                line_.heard(false);
+                line_.answered(polled_, port_.takeDoubled().has_value());
             finishPoll(own ? reply : QByteArray());
         }
         break;
@@ -146,6 +146,8 @@ void LockMonitor::onBytes()
             break;
         passTimer_.stop();
         phase_ = Phase::Idle;
+        if (take.clean)
+            line_.answered(polled_, port_.takeDoubled().has_value());
         if (take.pass)
             showPass(*take.pass);
         break;

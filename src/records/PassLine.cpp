@@ -11,7 +11,7 @@ PassTake takePassRecord(LinePort& port, quint8 asked, std::chrono::milliseconds 
     const QByteArray bytes = port.read(PassRecord::kSize);
     // The wait for one more byte is a few milliseconds, shorter than a
     // scan tick: it blocks rather than let a tick come in between.
-    const bool whole = port.answerEnded(wait, Waiting::Block);
+    const bool whole = port.answerEnded(wait, Waiting::Block, bytes);
     t.clean = whole && static_cast<quint8>(bytes.at(0)) == asked;
     if (!t.clean) {
         if (whole)

@@ -20,4 +20,6 @@ struct PassTake {
 // controller's alone: nothing of them is taken or acknowledged, the line
 // quiets down for `wait` before the next frame, and the controller offers
 // its pass again on its next turn. Fewer bytes are left where they are.
+// The same record twice is one answer given twice (see
+// LinePort::answerEnded): it is taken.
 PassTake takePassRecord(LinePort& port, quint8 asked, std::chrono::milliseconds wait);

@@ -3,6 +3,8 @@
 #include "link/LinePort.h"
 #include "records/PassLine.h"
 
+#include <utility>
+
 PassScanner::PassScanner(LinePort& port, QList<int> addresses, std::chrono::milliseconds tick, QObject* parent)
     : QObject(parent), port_(port), addresses_(std::move(addresses)), tick_(tick), timer_([this] { this->tick(); }, this), line_(port)
 {
@@ -45,7 +47,7 @@ void PassScanner::tick()
     }
     const bool quiet = port_.quiet();
     if (port_.lineDisturbed())
-        line_.heard(true);
+        line_.disturbed();
     if (!quiet)
         return;
     if (next_ >= addresses_.size())
@@ -71,9 +73,9 @@ void PassScanner::onBytes()
     const PassTake take = takePassRecord(port_, static_cast<quint8>(asked_), kAnswerWait);
     if (!take.complete)
         return;
-    asked_ = -1;
+    const int address = std::exchange(asked_, -1);
     if (take.clean)
-        line_.heard(false);
+        line_.answered(address, port_.takeDoubled().has_value());
     if (take.pass)
         emit passTaken(*take.pass);
 }

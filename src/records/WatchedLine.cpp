@@ -1,7 +1,10 @@
 #include "records/WatchedLine.h"
 
 #include "doors/ControllerLine.h"
+#include "doors/LineDoubt.h"
 #include "link/LinePort.h"
+
+#include <algorithm>
 
 WatchedLine::WatchedLine(LinePort& port, QObject* parent)
     : QObject(parent), port_(port), reopen_([this] { reopen(); }, this)
@@ -9,6 +12,18 @@ WatchedLine::WatchedLine(LinePort& port, QObject* parent)
 }
 
 QString WatchedLine::text(int portNo) const
+{
+    QStringList said;
+    QList<int> twice(twice_.begin(), twice_.end());
+    std::sort(twice.begin(), twice.end());
+    for (int address : twice)
+        said << LineDoubts::twoAnswers(address);
+    said.prepend(stateText(portNo));
+    said.removeAll(QString());
+    return said.join(QLatin1Char('\n'));
+}
+
+QString WatchedLine::stateText(int portNo) const
 {
     switch (state_) {
     case State::Lost: {
@@ -38,10 +53,23 @@ bool WatchedLine::usable()
     return false;
 }
 
-void WatchedLine::heard(bool disturbed)
+void WatchedLine::disturbed()
 {
     if (state_ != State::Lost)
-        set(disturbed ? State::Disturbed : State::Working);
+        set(State::Disturbed);
+}
+
+void WatchedLine::answered(int address, bool twice)
+{
+    const bool news = twice ? !twice_.contains(address) : twice_.contains(address);
+    if (twice)
+        twice_.insert(address);
+    else
+        twice_.remove(address);
+    if (state_ != State::Lost)
+        set(State::Working);
+    if (news)
+        emit changed();
 }
 
 void WatchedLine::set(State state)

@@ -2,6 +2,7 @@
 #include "link/LineClock.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -12,8 +13,9 @@ class LinePort;
 // its port from opening to closing and would otherwise go on looking
 // alive while it watches nothing: the device may fail under it (it is
 // then opened again every few seconds, on the line's clock, until it is
-// back) or bytes may never stop coming (no answer can be told from them,
-// and the watch keeps asking). The watcher polling on the port asks
+// back), bytes may never stop coming (no answer can be told from them,
+// and the watch keeps asking), or a controller may answer every question
+// twice (another of its address on the line: it is named). The watcher polling on the port asks
 // usable() at every tick and reports what it heard.
 class WatchedLine : public QObject {
     Q_OBJECT
@@ -31,15 +33,17 @@ public:
     // False while the device is lost; the first call that finds it so
     // reports the loss and starts opening it again.
     bool usable();
-    // The port gave up waiting for a quiet line (true), or an answer came
-    // clean (false).
-    void heard(bool disturbed);
+    // The port gave up waiting for a quiet line.
+    void disturbed();
+    // Controller `address` answered, once or `twice`.
+    void answered(int address, bool twice);
     void stop() { reopen_.stop(); }
 
 signals:
     void changed();
 
 private:
+    QString stateText(int portNo) const;
     void set(State state);
     void reopen();
 
@@ -47,4 +51,5 @@ private:
     LineTimer reopen_;
     State state_ = State::Working;
     bool back_ = false;  // the device came back after it was lost, and nothing happened since
+    QSet<int> twice_;    // controllers whose last answer came twice
 };

@@ -303,15 +303,13 @@ void TestFrmSSXX::lineTroubleIsToldAndTheScanGoesOn_data()
 void TestFrmSSXX::lineTroubleIsToldAndTheScanGoesOn()
 {
     QFETCH(bool, terminal);
-    QFETCH(int, chatterMs);
     PassDisplay d(terminal ? LineHome::Wire::Terminal : LineHome::Wire::Memory);
     seedPerson(d.h.home, QStringLiteral("000123"), QStringLiteral("0012345678"), QStringLiteral("李四"), QVariant(), QVariant());
     d.open();
     const auto asked = [&] { return d.h.sim.frames().count(ReadPassRecord::frame(12)); };
     QVERIFY(LineHome::settle(10000, [&] { return asked() >= 2; }));
     troubleTheLine(
-        d.h, chatterMs, [&] { return child<QLabel>(*d.w, "Label4")->text(); }, asked, [] {},
-        [&] { return d.c->pass(QStringLiteral("0012345678"), 1); },
+        d.h, *d.c, QStringLiteral("0012345678"), 1, [&] { return child<QLabel>(*d.w, "Label4")->text(); }, asked, [] {},
         [&] { return label(*d.w, 0) == QStringLiteral("李四"); });
 }
 

@@ -72,25 +72,30 @@ struct LineHome {
 };
 
 // A watching window's line in trouble, one row each: the device pulled out
-// and plugged back (in memory, or the terminal's device side closed), and a
-// stray byte every 5 ms.
+// and plugged back (in memory, or the terminal's device side closed), a
+// stray byte every 5 ms, a controller that answers every frame twice.
 inline void lineTroubleRows()
 {
     QTest::addColumn<bool>("terminal");
-    QTest::addColumn<int>("chatterMs");  // 0: the device is pulled out and plugged back
-    QTest::newRow("device pulled") << false << 0;
-    QTest::newRow("terminal's device side closed") << true << 0;
-    QTest::newRow("a stray byte every 5 ms") << false << 5;
+    QTest::addColumn<int>("chatterMs");
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("device pulled") << false << 0 << false;
+    QTest::newRow("terminal's device side closed") << true << 0 << false;
+    QTest::newRow("a stray byte every 5 ms") << false << 5 << false;
+    QTest::newRow("a controller answering twice") << false << 0 << true;
 }
 
 // Runs such a row on a watching window that already watches: `told` is its
 // own text of the line, `asked` counts its questions, `whileLost` checks
-// what it shows while the device is gone, `pass` gives a pass after it is
-// back and `shown` tells that pass on the window.
-inline void troubleTheLine(LineHome& h, int chatterMs, const std::function<QString()>& told,
-                           const std::function<qsizetype()>& asked, const std::function<void()>& whileLost,
-                           const std::function<bool()>& pass, const std::function<bool()>& shown)
+// what it shows while the device is gone, and `shown` tells that the pass
+// of `physical` through `channel` of `c`, given once the device is back,
+// is shown.
+inline void troubleTheLine(LineHome& h, Controller& c, const QString& physical, int channel,
+                           const std::function<QString()>& told, const std::function<qsizetype()>& asked,
+                           const std::function<void()>& whileLost, const std::function<bool()>& shown)
 {
+    QFETCH(int, chatterMs);
+    QFETCH(bool, twice);
     if (chatterMs) {
         h.sim.setChatter(chatterMs);
         QVERIFY(LineHome::settle(10000, [&] { return told() == QStringLiteral("线路上有干扰"); }));
@@ -98,22 +103,26 @@ inline void troubleTheLine(LineHome& h, int chatterMs, const std::function<QStri
         QVERIFY(LineHome::settle(10000, [&] { return asked() > before + 3; }));
         return;
     }
-    // Taken off the line: in memory, or the terminal's device side closed.
-    if (h.wire)
-        h.wire->pull();
-    else
-        h.sim.stop();
-    QVERIFY(LineHome::settle(10000, [&] { return told().contains(QStringLiteral("com3")); }));
-    QVERIFY2(told().contains(QStringLiteral("断开")), qPrintable(told()));
-    whileLost();
-    QString why;
-    if (h.wire)
-        h.wire->plugBack();
-    else
-        QVERIFY2(h.sim.start(&why) && h.sim.makeLink(h.home.path(), LineHome::kPort, &why), qPrintable(why));
-    QVERIFY(pass());
+    c.behaviour.twice = twice;
+    if (!twice) {
+        // Taken off the line: in memory, or the terminal's device side closed.
+        if (h.wire)
+            h.wire->pull();
+        else
+            h.sim.stop();
+        QVERIFY(LineHome::settle(10000, [&] { return told().contains(QStringLiteral("com3")); }));
+        QVERIFY2(told().contains(QStringLiteral("断开")), qPrintable(told()));
+        whileLost();
+        QString why;
+        if (h.wire)
+            h.wire->plugBack();
+        else
+            QVERIFY2(h.sim.start(&why) && h.sim.makeLink(h.home.path(), LineHome::kPort, &why), qPrintable(why));
+    }
+    QVERIFY(c.pass(physical, channel));
     QVERIFY(LineHome::settle(10000, shown));
-    QVERIFY2(told().contains(QStringLiteral("恢复")), qPrintable(told()));
+    const QString said = twice ? QStringLiteral("%1号门").arg(c.address) : QStringLiteral("恢复");
+    QVERIFY2(told().contains(said), qPrintable(told()));
 }
 
 inline QList<QByteArray> hexes(std::initializer_list<const char*> list)

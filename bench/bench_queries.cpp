@@ -47,9 +47,7 @@ public:
     Home()
     {
         generateInEngine({
-            {kPeople, QStringLiteral("INSERT INTO people (卡号, 姓名, 部门, 职务) SELECT printf('%06d', i), '业主' || i, "
-                                     "'阳光花园' || (i % %1 + 1) || '号楼', '职员' FROM n")
-                          .arg(kDepartments)},
+            sitePeople(kPeople, kDepartments),
             {kPeople, QStringLiteral("INSERT INTO faka (地址, 卡号, 物理卡号, ctrl_state1, ctrl_state2) "
                                      "SELECT i % 100, printf('%06d', i), printf('%010d', i), 0, 0 FROM n")},
             {kPeople,
@@ -58,12 +56,7 @@ public:
                             "'阳光花园' || (i % %1 + 1) || '号楼', 0, 0, date('2020-01-01', '+' || (i % 1800) || ' days') FROM n")
                  .arg(kDepartments)},
             // A year of passes, each card about ten.
-            {kRecords, QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
-                                      "SELECT i % 100, printf('%06d', (i * 7919) % %1 + 1), "
-                                      "date('2025-01-01', '+' || (i * 365 / %2) || ' days'), time((i * 37) % 86400, 'unixepoch'), "
-                                      "i % 4 + 1, '锁一进' FROM n")
-                           .arg(kPeople)
-                           .arg(kRecords)},
+            sitePasses(kRecords, kPeople),
             // Thirty people of a small building, each with a card on door 8,
             // removed on one day of 2019, and a pass and an attendance row
             // on one day of December 2024.
@@ -143,7 +136,7 @@ void recordsFirstPage(benchmark::State& state)
         filter.empty);
 }
 
-// The last record of every one in date order, as Ctrl+End brings it: the
+// The last record of every one, in no order and by date, as Ctrl+End brings it: the
 // query, its rows counted off the interface thread and the last page read,
 // with the growth of the process's private memory meanwhile (the file's
 // mapped pages left out).
@@ -162,7 +155,7 @@ qint64 privateKiB()
 void BM_RecordsEnd(benchmark::State& state)
 {
     RecordFilter f;
-    f.order = 0;
+    f.order = int(state.range(0)) - 1;   // 0: the window's first query, in no order
     const qint64 before = privateKiB();
     int rows = 0;
     for (auto _ : state) {
@@ -186,7 +179,7 @@ void BM_RecordsEnd(benchmark::State& state)
     state.counters["rows"] = rows;
     state.counters["memory_mb"] = double(privateKiB() - before) / 1024;
 }
-BENCHMARK(BM_RecordsEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordsEnd)->ArgName("order")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 发卡信息查询. 阳光花园小楼 holds thirty cards, all on door 8.
 const Named<IssuedCardQuery::Filter> kIssuedFilters[] = {

@@ -58,7 +58,7 @@ FrmSJCJSZ::FrmSJCJSZ(QWidget* parent) : QDialog(parent)
 
     DTP1->setTime(Clock::now().time());
     Label2->hide();
-    if (const auto stored = CollectSchedule::load(Session::db())) {
+    if (const auto stored = Prompt::toldIfFailed(this, CollectSchedule::load(Session::db()))) {
         Label2->setText(QStringLiteral("上次设定的时间：  ") + stored->time + QStringLiteral(":00"));
         Label2->show();
         if (stored->type == 1) {

@@ -186,7 +186,5 @@ void Frmkq::query()
 
 void Frmkq::print()
 {
-    ReportPrint::stageAndPreview(
-        this, [this] { return AttendanceQuery::stage(Session::db(), querySql_); },
-        AttendanceQuery::report(Session::db()));
+    ReportPrint::print(this, AttendanceQuery::report(Session::db()), ReportSource{querySql_.sql, querySql_.values});
 }

@@ -2,6 +2,8 @@
 
 #include "cards/CardLists.h"
 #include "db/Clock.h"
+#include "doors/LineDoubt.h"
+#include "ui/Prompter.h"
 #include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
@@ -51,6 +53,11 @@ void CardRunProgress::exchanging(bool on)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+void CardRunProgress::answeredTwice(int address)
+{
+    Prompt::exclaim(window(), LineDoubts::twoAnswers(address));
 }
 
 void CardRunProgress::finish()

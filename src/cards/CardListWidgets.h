@@ -26,6 +26,7 @@ public:
     void finish() override;
     // The hourglass while a controller is asked.
     void exchanging(bool on) override;
+    void answeredTwice(int address) override;
     bool stopRequested() const { return stop_; }
 
 private:

@@ -214,6 +214,5 @@ void FrmTkcx::showRows(const RemovedCardQuery::Filter& filter)
 
 void FrmTkcx::print()
 {
-    ReportPrint::stageAndPreview(
-        this, [this] { return RemovedCardQuery::stage(db_, *Data2); }, RemovedCardQuery::report(db_));
+    ReportPrint::print(this, RemovedCardQuery::report(db_), RemovedCardQuery::printed(db_, shown_));
 }

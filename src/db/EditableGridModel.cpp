@@ -73,22 +73,11 @@ QSet<int> EditableGridModel::everyColumn(const QStringList& captions)
 
 bool EditableGridModel::run(const std::function<QSqlQuery(QSqlDatabase reader)>& select, QString* error)
 {
+    // The last query's statement goes first: while it is open, the
+    // connection would go on reading the database as it was then.
+    clear();
     corrected_.clear();
     return show(select(reader_), error);
-}
-
-QList<QVariantList> EditableGridModel::shownRows()
-{
-    fetchAll();
-    QList<QVariantList> rows;
-    rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < columnCount(); ++c)
-            row << data(index(r, c));
-        rows << row;
-    }
-    return rows;
 }
 
 Qt::ItemFlags EditableGridModel::flags(const QModelIndex& index) const

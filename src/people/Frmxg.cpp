@@ -20,7 +20,6 @@
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -470,12 +469,10 @@ void Frmxg::emptyTexts()
 
 bool Frmxg::showPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QPixmap photo = photos_.picture(path).picture;
+    if (photo.isNull())
         return false;
-    static_cast<PictureBox*>(picture1_)->setPicture(QPixmap::fromImage(image));
+    static_cast<PictureBox*>(picture1_)->setPicture(photo);
     return true;
 }
 
@@ -609,6 +606,5 @@ void Frmxg::query()
 void Frmxg::print()
 {
     query();
-    ReportPrint::stageAndPreview(
-        this, [this] { return Personnel::stageReport(db_, filter_); }, Personnel::report(db_));
+    ReportPrint::print(this, Personnel::report(db_), Personnel::printed(filter_));
 }

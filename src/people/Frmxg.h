@@ -1,5 +1,6 @@
 #pragma once
 #include "people/Personnel.h"
+#include "ui/Photos.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -88,6 +89,7 @@ private:
     QSqlQueryModel* gridModel_ = nullptr;
     QSqlQueryModel* cardNumbers_ = nullptr;
 
+    PhotoCache photos_;
     QString photoPath_;    // PhotoPath
     QString photoCard_;    // the card number shown when it was chosen
     Personnel::Filter filter_;

@@ -206,11 +206,11 @@ void Frmque::run(const RecordFilter& filter)
         RecordCount->clear();
         Prompt::exclaim(this, QStringLiteral("查询失败：%1").arg(error));
     }
+    shown_ = shown ? std::optional(filter) : std::nullopt;
 }
 
 void Frmque::Command2_Click()
 {
-    ReportPrint::stageAndPreview(
-        this, [this] { return RecordQuery::stage(Session::db(), *Data2); },
-        RecordQuery::report(Session::db()));
+    const ReportStaging report = RecordQuery::report(Session::db());
+    ReportPrint::print(this, report, shown_ ? RecordQuery::printed(Session::db(), *shown_) : report.nothing());
 }

@@ -28,6 +28,9 @@ private:
     void Ccx_Click();
     void Command2_Click();
     void run(const RecordFilter& filter);
+    // The grid's filter, which a print reads again; none after a query the
+    // database refused.
+    std::optional<RecordFilter> shown_;
     RecordQueryInput input() const;
 
     QCheckBox* Cck[5] = {};            // " 日  期", "地  址", "卡 号", " 时  间", "姓 名"

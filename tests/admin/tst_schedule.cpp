@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(child<TimeBox>(w, "DTP1")->time(), QTime(19, 5, 40));
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(scheduleRows(), 1);
-        QCOMPARE(CollectSchedule::load(home_->db()), CollectSchedule::manual());
+        QCOMPARE(CollectSchedule::load(home_->db()).value, CollectSchedule::manual());
         QCOMPARE(Session::CollectType, qint16(0));
         QCOMPARE(Session::CollectTime, QStringLiteral("0"));
         QCOMPARE(changed.size(), 1);
@@ -195,18 +195,18 @@ private slots:
         // The operator types the time over what the box holds.
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // 24:00 is no time of day: refused, never stored as 20:00.
-        const auto before = CollectSchedule::load(home_->db());
+        const auto before = CollectSchedule::load(home_->db()).value;
         OperatorInput::typeInto(picker, QStringLiteral("24:00:00"));
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(prompter_->texts(), QStringList{QStringLiteral("“请选择时间”里的时间不存在，请重新输入！")});
-        QCOMPARE(CollectSchedule::load(home_->db()), before);
+        QCOMPARE(CollectSchedule::load(home_->db()).value, before);
         prompter_->clear();
         OperatorInput::typeInto(picker, QStringLiteral("19:05:40"));
         QCOMPARE(picker->time().toString(QStringLiteral("HH:mm")), QStringLiteral("19:05"));
         child<QPushButton>(w, "Command1")->click();
 
         QCOMPARE(scheduleRows(), 1);
-        QCOMPARE(CollectSchedule::load(home_->db()), (CollectSchedule::Schedule{1, QStringLiteral("19:05")}));
+        QCOMPARE(CollectSchedule::load(home_->db()).value, (CollectSchedule::Schedule{1, QStringLiteral("19:05")}));
         QCOMPARE(Session::CollectType, qint16(1));
         QCOMPARE(Session::CollectTime, QStringLiteral("19:05"));
         QVERIFY(collectionTimer.isActive());
@@ -221,7 +221,7 @@ private slots:
         child<QRadioButton>(again, "Opt1_1")->click();
         QVERIFY(!child<TimeBox>(again, "DTP1")->isEnabled());
         child<QPushButton>(again, "Command1")->click();
-        QCOMPARE(CollectSchedule::load(home_->db()), CollectSchedule::manual());
+        QCOMPARE(CollectSchedule::load(home_->db()).value, CollectSchedule::manual());
         QVERIFY(!collectionTimer.isActive());
         QCOMPARE(scheduleRows(), 1);
     }

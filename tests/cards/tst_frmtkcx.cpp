@@ -293,11 +293,12 @@ void TestFrmTkcx::printHoldsTheGridsRowsAsCorrected()
     win.filter(0, "Cbm", QStringLiteral("A座"));
     QVERIFY(pick(win.combo("Combo1"), QStringLiteral("卡号")));
     win.click("Command1");
-    win.correct(0, Department, QStringLiteral("C座"));   // no longer of the building asked for
+    win.correct(0, Physical, QStringLiteral("0000000009"));
     win.click("Command2");
     QCOMPARE(reports.shown.size(), 1);
-    QCOMPARE(gridColumn(win.grid->model(), Department), (QStringList{"C座", "A座", "A座"}));
-    QCOMPARE(column(home, QStringLiteral("SELECT 部门 || 物理卡号 FROM dfakapt ORDER BY rowid")), (QStringList{"C座r2", "A座r1", "A座r5"}));
+    QCOMPARE(gridColumn(win.grid->model(), Physical), (QStringList{"0000000009", "r1", "r5"}));
+    QCOMPARE(column(home, QStringLiteral("SELECT 部门 || 物理卡号 FROM dfakapt ORDER BY rowid")),
+             (QStringList{"A座0000000009", "A座r1", "A座r5"}));
 }
 
 QTEST_MAIN(TestFrmTkcx)

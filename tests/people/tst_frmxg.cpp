@@ -8,6 +8,7 @@
 #include "support/ReportCapture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
+#include "support/PhotoPaths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,6 +105,8 @@ class TestFrmxg : public QObject {
 private slots:
     void opensOnEmptyPeopleWithTheDefaults();
     void showsTheFirstPersonAndEmptyFieldsAsEmpty();
+    void photoNeverHoldsThePerson_data();
+    void photoNeverHoldsThePerson();
     void cardKeysLookThePersonUp();
     void addRefusesAnEmptyOrExistingCard();
     void everyFieldRoundTrips();
@@ -393,6 +396,31 @@ void TestFrmxg::changeKeepsTheStoredPhotoAndAnEmptyBirthday()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("卡号不存在！")});
     QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM people")).toInt(), 2);
     QVERIFY(win.tkh->text().isEmpty());
+}
+
+void TestFrmxg::photoNeverHoldsThePerson_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
+    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
+    QTest::newRow("terminal") << int(PhotoPath::Terminal);
+    QTest::newRow("folder") << int(PhotoPath::Folder);
+    QTest::newRow("oversized") << int(PhotoPath::Oversized);
+}
+
+void TestFrmxg::photoNeverHoldsThePerson()
+{
+    QFETCH(int, kind);
+    const bool shown = kind == PhotoPath::BareName;
+    TestHome home;
+    ScriptedPrompter prompter;
+    PhotoPath photo(home.path(), PhotoPath::Kind(kind));
+    addPerson(home, QStringLiteral("000007"), QStringLiteral("甲"), {{QStringLiteral("照片"), photo.stored}});
+    Window win;
+    QCOMPARE(win.text("Txm")->text(), QStringLiteral("甲"));
+    QCOMPARE(!win.picture->pixmap().isNull(), shown);
+    if (!shown)
+        QVERIFY(!photo.opened());
 }
 
 void TestFrmxg::photoChosenForOnePersonNeverGoesToAnother()

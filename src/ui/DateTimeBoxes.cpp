@@ -124,6 +124,11 @@ QAccessibleInterface* boxButtonReader(const QString& key, QObject* object)
     return nullptr;
 }
 
+int buttonWidth(const QWidget* box)
+{
+    return box->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+}
+
 bool allDigits(const QString& s)
 {
     return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -148,6 +153,8 @@ QToolButton* DateTimeBox::addButton(Qt::ArrowType arrow, const QString& words)
     button->setCursor(Qt::ArrowCursor);
     button->setToolTip(words);
     buttons_ << button;
+    // The text never runs under the buttons.
+    setTextMargins(0, 0, buttonWidth(this), 0);
     return button;
 }
 
@@ -155,11 +162,9 @@ void DateTimeBox::resizeEvent(QResizeEvent* event)
 {
     QLineEdit::resizeEvent(event);
     // The buttons stand one above the other at the right end.
-    const int side = std::max(0, std::min(height() - 4, style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4));
-    const int each = buttons_.isEmpty() ? 0 : side / int(buttons_.size()), top = (height() - side) / 2;
+    const int each = buttons_.isEmpty() ? 0 : std::max(0, height() - 4) / int(buttons_.size());
     for (qsizetype i = 0; i < buttons_.size(); ++i)
-        buttons_.at(i)->setGeometry(width() - side - 2, top + int(i) * each, side, each);
-    setTextMargins(0, 0, buttons_.isEmpty() ? 0 : side, 0);
+        buttons_.at(i)->setGeometry(width() - buttonWidth(this) - 2, 2 + int(i) * each, buttonWidth(this), each);
 }
 
 std::optional<QList<int>> DateTimeBox::numbers() const

@@ -62,6 +62,27 @@ inline void generateInEngine(std::initializer_list<Generated> inserts)
         qFatal("cannot fill the benchmark database: %s", qPrintable(tx.commitError().text()));
 }
 
+// `count` people with a card each (000001 upwards), 业主1 onwards, living
+// in `buildings` buildings.
+inline Generated sitePeople(int count, int buildings = 40)
+{
+    return {count, QStringLiteral("INSERT INTO people (卡号, 姓名, 部门, 职务) SELECT printf('%06d', i), '业主' || i, "
+                                  "'阳光花园' || (i % %1 + 1) || '号楼', '职员' FROM n")
+                       .arg(buildings)};
+}
+
+// A year of passes (2025), `count` of them by the cards of `people`
+// people, each about the same number.
+inline Generated sitePasses(int count, int people)
+{
+    return {count, QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
+                                  "SELECT i % 100, printf('%06d', (i * 7919) % %1 + 1), "
+                                  "date('2025-01-01', '+' || (i * 365 / %2) || ' days'), time((i * 37) % 86400, 'unixepoch'), "
+                                  "i % 4 + 1, '锁一进' FROM n")
+                       .arg(people)
+                       .arg(count)};
+}
+
 // The longest the operator should wait for a query window's page or one
 // of its lists; a figure measured against it is printed beside it.
 constexpr double kQueryGoalMs = 200;

@@ -199,11 +199,7 @@ void BM_RemovedReport10000ToPreview(benchmark::State& state)
     f.order = RemovedCardQuery::Order::Date;
     printToPreview(
         state,
-        [&] {
-            RemovedCardModel grid(Session::db());
-            grid.run(f);
-            return RemovedCardQuery::stage(Session::db(), grid);
-        },
+        [&] { return RemovedCardQuery::stage(Session::db(), f); },
         [] { return RemovedCardQuery::report(Session::db()); });
 }
 BENCHMARK(BM_RemovedReport10000ToPreview)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -47,9 +47,7 @@ public:
     Home()
     {
         generateInEngine({
-            {kPeople, QStringLiteral("INSERT INTO people (卡号, 姓名, 部门, 职务) SELECT printf('%06d', i), '业主' || i, "
-                                     "'阳光花园' || (i % %1 + 1) || '号楼', '职员' FROM n")
-                          .arg(kDepartments)},
+            sitePeople(kPeople, kDepartments),
             {kPeople, QStringLiteral("INSERT INTO faka (地址, 卡号, 物理卡号, ctrl_state1, ctrl_state2) "
                                      "SELECT i % 100, printf('%06d', i), printf('%010d', i), 0, 0 FROM n")},
             {kPeople,
@@ -58,12 +56,7 @@ public:
                             "'阳光花园' || (i % %1 + 1) || '号楼', 0, 0, date('2020-01-01', '+' || (i % 1800) || ' days') FROM n")
                  .arg(kDepartments)},
             // A year of passes, each card about ten.
-            {kRecords, QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
-                                      "SELECT i % 100, printf('%06d', (i * 7919) % %1 + 1), "
-                                      "date('2025-01-01', '+' || (i * 365 / %2) || ' days'), time((i * 37) % 86400, 'unixepoch'), "
-                                      "i % 4 + 1, '锁一进' FROM n")
-                           .arg(kPeople)
-                           .arg(kRecords)},
+            sitePasses(kRecords, kPeople),
             // Thirty people of a small building, each with a card on door 8,
             // removed on one day of 2019, and a pass and an attendance row
             // on one day of December 2024.

@@ -41,8 +41,7 @@ public:
     Home()
     {
         generateInEngine({
-            {kPeople, QStringLiteral("INSERT INTO people (卡号, 姓名, 部门, 职务) "
-                                     "SELECT printf('%06d', i), '业主' || i, '阳光花园' || (i % 40 + 1) || '号楼', '职员' FROM n")},
+            sitePeople(kPeople),
             {kRecords, QStringLiteral("INSERT INTO data (地址, 卡号, 日期, 时间, flag, flagIO) "
                                       "SELECT i % 100, printf('%06d', i % %1 + 1), date('2020-01-01', '+' || (i / 2000) || ' days'), "
                                       "time((i * 37) % 86400, 'unixepoch'), i % 4 + 1, '锁一进' FROM n")

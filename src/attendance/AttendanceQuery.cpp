@@ -157,7 +157,7 @@ ReportStaging report(QSqlDatabase db)
 
 ReportOutcome stage(QSqlDatabase db, const Statement& s)
 {
-    return report(db).stage(s.sql, s.values);
+    return report(db).stage(ReportSource{s.sql, s.values});
 }
 
 QString EditResult::message() const

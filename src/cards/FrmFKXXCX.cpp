@@ -176,6 +176,5 @@ void FrmFKXXCX::showRows(const IssuedCardQuery::Filter& filter)
 
 void FrmFKXXCX::print()
 {
-    ReportPrint::stageAndPreview(
-        this, [this] { return IssuedCardQuery::stage(db_, shown_); }, IssuedCardQuery::report(db_));
+    ReportPrint::print(this, IssuedCardQuery::report(db_), IssuedCardQuery::printed(db_, shown_));
 }

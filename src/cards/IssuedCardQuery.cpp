@@ -121,6 +121,11 @@ ReportStaging report(QSqlDatabase db)
 
 ReportOutcome stage(QSqlDatabase db, const Filter& filter)
 {
+    return report(db).stage(printed(db, filter));
+}
+
+ReportSource printed(QSqlDatabase db, const Filter& filter)
+{
     QVariantList values = CardStateWords::bindings(2);
     const QString tail = fromWhereAndOrder(db, filter, values);
     const QString select =
@@ -131,7 +136,7 @@ ReportOutcome stage(QSqlDatabase db, const Filter& filter)
             .arg(CardStateWords::caseOf(QStringLiteral("faka.ctrl_state1")),
                  CardStateWords::caseOf(QStringLiteral("faka.ctrl_state2"))) +
         tail;
-    return report(db).stage(select, values);
+    return {select, values};
 }
 
 QSqlQuery choices(QSqlDatabase db, Choices which)

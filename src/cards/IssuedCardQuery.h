@@ -46,6 +46,7 @@ QSqlQuery gridQuery(QSqlDatabase db, const Filter& filter);
 ReportStaging report(QSqlDatabase db);
 // Stages every row the filter lists, in the grid's order, into `fakapt`:
 // the card's fields unchanged and the two passing modes as words.
+ReportSource printed(QSqlDatabase db, const Filter& filter);
 ReportOutcome stage(QSqlDatabase db, const Filter& filter);
 
 // The choices of the filter boxes, as executed statements for lazily

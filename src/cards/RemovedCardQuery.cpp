@@ -114,28 +114,23 @@ ReportStaging report(QSqlDatabase db)
     return ReportStaging(db, QStringLiteral("dfakapt"), QStringLiteral("drtk.rpt"));
 }
 
-ReportOutcome stage(QSqlDatabase db, EditableGridModel& grid)
+ReportSource printed(QSqlDatabase db, const Filter& filter)
 {
     const int fields[] = {Name, Department, PhysicalNo, CardNo, Address, StartDate, StartTime, StartWeekday,
-                          EndDate, EndTime, EndWeekday, State1, State2};
+                          EndDate, EndTime, EndWeekday};
     QStringList columns;
     for (int f : fields)
         columns << gridFields().at(f);
-    QList<QVariantList> rows;
-    for (const QVariantList& shown : grid.shownRows()) {
-        QVariantList row;
-        for (int f : fields) {
-            const QVariant v = shown.value(f);
-            bool isCode = false;
-            const int code = v.toInt(&isCode);
-            if (f == State1 || f == State2)
-                row << (!v.isNull() && isCode && code >= 0 && code < 4 ? QVariant(CardStateWords::all().at(code)) : kNull);
-            else
-                row << v;
-        }
-        rows << row;
-    }
-    return report(db).stageRows(columns, rows);
+    for (int f : {State1, State2})
+        columns << QStringLiteral("%1 AS %2").arg(CardStateWords::caseOf(gridFields().at(f)), gridFields().at(f));
+    ReportSource s{QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")), CardStateWords::bindings(2)};
+    s.select += fromWhereAndOrder(db, filter, s.values);
+    return s;
+}
+
+ReportOutcome stage(QSqlDatabase db, const Filter& filter)
+{
+    return report(db).stage(printed(db, filter));
 }
 
 QSqlQuery choices(QSqlDatabase db, Choices which)

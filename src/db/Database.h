@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 
 #include <functional>
@@ -21,6 +22,29 @@ using Progress = std::function<void(int permille)>;
 // one of its steps takes: the step reports 0..1000, `whole` hears the
 // share.
 Progress part(const Progress& whole, int from, int to);
+
+// Runs the prepared query `q` (its values bound) as q.exec() does, and
+// calls `goOn` many times a second while SQLite works on it, with
+// the rowid of the last row the statement has inserted so far. When `goOn`
+// answers false the statement stops, having changed nothing, and the call
+// fails. `goOn` may handle the window system's events but must not use
+// `q`'s connection.
+bool execStoppable(QSqlQuery& q, const std::function<bool(qint64 lastRowid)>& goOn);
+
+// While it lives, `db` reads its file through its own page cache instead
+// of mapping the file into memory: work that reads the whole of a site's
+// file (a print of every record) then keeps to the cache's size.
+class UnmappedReads {
+public:
+    explicit UnmappedReads(QSqlDatabase db);
+    ~UnmappedReads();
+    UnmappedReads(const UnmappedReads&) = delete;
+    UnmappedReads& operator=(const UnmappedReads&) = delete;
+
+private:
+    QSqlDatabase db_;
+    qint64 mapped_ = -1;
+};
 
 // The name of the shared connection `db`.
 inline constexpr const char* kShared = "door";

@@ -1,6 +1,7 @@
 #include "db/DatabaseInternal.h"
 
 #include <QFile>
+#include <QSqlDriver>
 
 #include <atomic>
 #include <chrono>
@@ -47,6 +48,49 @@ Progress part(const Progress& whole, int from, int to)
     if (!whole)
         return {};
     return [whole, from, to](int permille) { whole(from + (to - from) * permille / 1000); };
+}
+
+bool execStoppable(QSqlQuery& q, const std::function<bool(qint64 lastRowid)>& goOn)
+{
+    const QVariant v = q.driver() ? q.driver()->handle() : QVariant();
+    sqlite3* db = v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(v.constData())
+                                                                        : nullptr;
+    if (!db || !goOn)
+        return q.exec();
+    struct Watch {
+        sqlite3* db;
+        const std::function<bool(qint64)>& goOn;
+        QElapsedTimer clock;
+        qint64 next = 0;
+        static int call(void* self)
+        {
+            auto* w = static_cast<Watch*>(self);
+            const qint64 now = w->clock.elapsed();
+            if (now < w->next)
+                return 0;
+            w->next = now + internal::kReportEveryMs;
+            return w->goOn(sqlite3_last_insert_rowid(w->db)) ? 0 : 1;
+        }
+    } watch{db, goOn, {}, 0};
+    watch.clock.start();
+    sqlite3_progress_handler(db, 1000, &Watch::call, &watch);
+    const bool ok = q.exec();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return ok;
+}
+
+UnmappedReads::UnmappedReads(QSqlDatabase db) : db_(std::move(db))
+{
+    QSqlQuery q(db_);
+    if (q.exec(QStringLiteral("PRAGMA mmap_size")) && q.next())
+        mapped_ = q.value(0).toLongLong();
+    q.exec(QStringLiteral("PRAGMA mmap_size=0"));
+}
+
+UnmappedReads::~UnmappedReads()
+{
+    if (mapped_ > 0)
+        QSqlQuery(db_).exec(QStringLiteral("PRAGMA mmap_size=%1").arg(mapped_));
 }
 
 }  // namespace Database

@@ -80,20 +80,6 @@ bool EditableGridModel::run(const std::function<QSqlQuery(QSqlDatabase reader)>&
     return show(select(reader_), error);
 }
 
-QList<QVariantList> EditableGridModel::shownRows()
-{
-    fetchAll();
-    QList<QVariantList> rows;
-    rows.reserve(rowCount());
-    for (int r = 0; r < rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < columnCount(); ++c)
-            row << data(index(r, c));
-        rows << row;
-    }
-    return rows;
-}
-
 Qt::ItemFlags EditableGridModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QueryGridModel::flags(index);

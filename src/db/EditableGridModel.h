@@ -61,10 +61,6 @@ public:
     // with the database's message when it refused the statement.
     bool run(const std::function<QSqlQuery(QSqlDatabase reader)>& select, QString* error = nullptr);
 
-    // Every row of the last query as the grid shows it, corrections
-    // included, in the grid's order: what a print of the grid holds.
-    QList<QVariantList> shownRows();
-
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant data(const QModelIndex& item, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;

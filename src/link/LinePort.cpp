@@ -128,6 +128,7 @@ LinePort::LinePort(std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), transport_(std::move(transport))
 {
     connect(transport_.get(), &SerialTransport::readyRead, this, &LinePort::onReadyRead);
+    connect(transport_.get(), &SerialTransport::failed, this, [this](const QString& reason) { lossReason_ = reason; });
 }
 
 LinePort::~LinePort()
@@ -163,7 +164,8 @@ OpenResult LinePort::open(const LineParams& params)
     }
     r.device = PortName::device(params.portNo, params.programFolder);
     const QString key = ownerKey(r.device);
-    if (owners().contains(key)) {
+    // A port opening its lost device again still holds it.
+    if (owners().contains(key) && owners().value(key) != this) {
         r.status = OpenStatus::HeldByAnotherWindow;
         return r;
     }
@@ -176,8 +178,11 @@ OpenResult LinePort::open(const LineParams& params)
         r.status = OpenStatus::CannotOpen;
         return r;
     }
+    releaseDevice();
     owners().insert(key, this);
     charUs_ = format->bitsPerByte() * 1e6 / double(std::max(1, format->baud));
+    params_ = params;
+    lossReason_.clear();
     settle_ = microseconds(static_cast<qint64>(
         std::ceil(kSettleCharacters * format->bitsPerByte() * 1e6 / double(std::max(1, format->baud)))));
     device_ = r.device;
@@ -186,24 +191,47 @@ OpenResult LinePort::open(const LineParams& params)
     return r;
 }
 
+void LinePort::releaseDevice()
+{
+    // Every key of this port goes: the device may have gone away meanwhile
+    // and no longer resolve to the path it was held under.
+    for (auto it = owners().begin(); it != owners().end();) {
+        if (it.value() == this)
+            it = owners().erase(it);
+        else
+            ++it;
+    }
+}
+
 void LinePort::close()
 {
-    if (!device_.isEmpty()) {
-        const QString key = ownerKey(device_);
-        if (owners().value(key) == this)
-            owners().remove(key);
-        // The key is also dropped when the device went away meanwhile and
-        // no longer resolves to the same path.
-        for (auto it = owners().begin(); it != owners().end();) {
-            if (it.value() == this)
-                it = owners().erase(it);
-            else
-                ++it;
-        }
-    }
+    releaseDevice();
     device_.clear();
     key_.clear();
+    lossReason_.clear();
     transport_->close();
+}
+
+PortState LinePort::state() const
+{
+    if (device_.isEmpty())
+        return PortState::Closed;
+    return transport_->isOpen() ? PortState::Open : PortState::Lost;
+}
+
+OpenResult LinePort::reopen()
+{
+    if (state() != PortState::Lost) {
+        OpenResult r;
+        r.status = isOpen() ? OpenStatus::AlreadyOpen : OpenStatus::CannotOpen;
+        r.device = device_;
+        return r;
+    }
+    transport_->close();
+    const OpenResult r = open(params_);
+    if (!r.ok() && !r.detail.isEmpty())
+        lossReason_ = r.detail;
+    return r;
 }
 
 LinePort::LineQuiet* LinePort::line() const

@@ -39,6 +39,11 @@ struct OpenResult {
     bool ok() const { return status == OpenStatus::Opened || status == OpenStatus::AlreadyOpen; }
 };
 
+// Closed until opened; Lost once the device failed under the open port
+// (pulled out, its terminal closed, a read or write refused): the port
+// then sends nothing, but still holds the line for its window.
+enum class PortState { Closed, Open, Lost };
+
 // How much of the reply one exchange takes from the receive buffer.
 enum class ReadMode {
     OneByte,  // the echo: one byte, and nothing after it
@@ -162,6 +167,11 @@ public:
     void close();
     bool isOpen() const;
     QString device() const { return device_; }
+    PortState state() const;
+    // Why the device was lost, or, once an opening again failed, why that failed.
+    QString lossReason() const { return lossReason_; }
+    // Opens a lost device again, with the parameters of the first opening.
+    OpenResult reopen();
 
     // Sends one frame and takes its reply (see ExchangeOptions). Refused
     // with Busy while this port waits in another exchange.
@@ -248,11 +258,14 @@ private:
     // How long `bytes` take on the line at the port's speed.
     std::chrono::microseconds lineTime(qsizetype bytes) const;
     void onReadyRead();
+    void releaseDevice();
     LineQuiet* line() const;
 
     std::unique_ptr<SerialTransport> transport_;
     QString device_;
     QString key_;
+    LineParams params_;
+    QString lossReason_;
     int busy_ = 0;
     bool disturbed_ = false;
     // How long a whole answer is watched for one more byte.

@@ -21,6 +21,17 @@ public:
             waiting_ += bytes.size();
             emit readyRead();
         });
+        connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+            // A wait that ran out or a setting the driver ignores leaves the
+            // device working; the others leave a handle on nothing.
+            const bool fatal = e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+                               e == QSerialPort::WriteError || e == QSerialPort::DeviceNotFoundError ||
+                               e == QSerialPort::PermissionError || e == QSerialPort::UnknownError;
+            if (fatal && isOpen()) {
+                failed_ = true;
+                emit failed(port_.errorString());
+            }
+        });
     }
 
     bool open(const Config& config, QString* error) override
@@ -45,6 +56,9 @@ public:
         port_.setFlowControl(QSerialPort::NoFlowControl);
         port_.setReadBufferSize(config.inBufSize);
         outBufSize_ = config.outBufSize;
+        failed_ = false;
+        // The error of a device that failed before is no fault of this one.
+        port_.clearError();
         if (!port_.open(QIODevice::ReadWrite)) {
             if (error)
                 *error = port_.errorString();
@@ -65,13 +79,14 @@ public:
         if (port_.isOpen())
             port_.close();
         dropReceived();
+        failed_ = false;
     }
 
-    bool isOpen() const override { return port_.isOpen(); }
+    bool isOpen() const override { return port_.isOpen() && !failed_; }
 
     void clearReceive() override
     {
-        if (port_.isOpen())
+        if (isOpen())
             port_.clear(QSerialPort::Input);
         dropReceived();
     }
@@ -84,7 +99,7 @@ public:
 
     bool write(QByteArrayView bytes) override
     {
-        if (!port_.isOpen() || bytes.size() > outBufSize_)
+        if (!isOpen() || bytes.size() > outBufSize_)
             return false;
         if (port_.write(bytes.data(), bytes.size()) != bytes.size())
             return false;
@@ -96,7 +111,7 @@ public:
         return true;
     }
 
-    qint64 bytesAvailable() override { return port_.isOpen() ? waiting_ : 0; }
+    qint64 bytesAvailable() override { return isOpen() ? waiting_ : 0; }
 
     QByteArray read(qint64 maxBytes) override
     {
@@ -111,7 +126,7 @@ public:
         return std::exchange(pieces_, {});
     }
 
-    bool waitForReadyRead(int msecs) override { return port_.isOpen() && port_.waitForReadyRead(msecs); }
+    bool waitForReadyRead(int msecs) override { return isOpen() && port_.waitForReadyRead(msecs); }
 
 private:
     void dropReceived()
@@ -124,6 +139,7 @@ private:
     QList<Piece> pieces_;
     qint64 waiting_ = 0;
     int outBufSize_ = 512;
+    bool failed_ = false;
 };
 
 std::function<std::unique_ptr<SerialTransport>()>& factory()

@@ -60,6 +60,10 @@ public:
 
 signals:
     void readyRead();
+    // The device failed under the open port: it went away (an adapter
+    // pulled, the other end of a terminal closed) or refused a read or a
+    // write. isOpen() is false from then on; only opening it again helps.
+    void failed(const QString& reason);
 
 protected:
     // Up to `maxBytes` of `pieces` (all when `maxBytes` <= 0), taken off the front.

@@ -8,7 +8,7 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -81,7 +81,7 @@ private:
               *tcompany_ = nullptr, *tspouse_ = nullptr, *tshukou_ = nullptr, *tscompany_ = nullptr,
               *tchild1_ = nullptr, *tchild2_ = nullptr, *tchild3_ = nullptr, *tother_ = nullptr;
     QComboBox *csex_ = nullptr, *cssex_ = nullptr, *cbm_ = nullptr;
-    QDateEdit* dtpicker2_ = nullptr;  // "出生年月："
+    DateBox* dtpicker2_ = nullptr;  // "出生年月："
     QLabel* picture1_ = nullptr;  // the photo
     QPushButton* command5_ = nullptr;  // "取照片"
     QTableView* grid_ = nullptr;

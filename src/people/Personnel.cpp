@@ -190,11 +190,16 @@ ReportStaging report(QSqlDatabase db)
     return ReportStaging(db, QStringLiteral("peoplept"), QStringLiteral("pl.rpt"));
 }
 
+ReportSource printed(const Filter& filter)
+{
+    ReportSource s;
+    s.select = QStringLiteral("SELECT * FROM people") + filterClause(filter, s.values);
+    return s;
+}
+
 ReportOutcome stageReport(QSqlDatabase db, const Filter& filter)
 {
-    QVariantList values;
-    const QString clause = filterClause(filter, values);
-    return report(db).stage(QStringLiteral("SELECT * FROM people") + clause, values);
+    return report(db).stage(printed(filter));
 }
 
 QSqlQuery cardNumberQuery(QSqlDatabase db)

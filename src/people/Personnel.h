@@ -61,6 +61,7 @@ QSqlQuery gridQuery(QSqlDatabase db, const Filter& filter);
 ReportStaging report(QSqlDatabase db);
 // ... and its rows staged: every column of the people a filter lists, in
 // the grid's order.
+ReportSource printed(const Filter& filter);
 ReportOutcome stageReport(QSqlDatabase db, const Filter& filter);
 
 // Every distinct card number, as a statement for a lazily loading list.

@@ -129,6 +129,10 @@ void FrmSSXX::load(std::chrono::milliseconds tick)
     scanner_ = new PassScanner(*port(), addresses.value, tick, this);
     connect(scanner_, &PassScanner::passTaken, this,
             [this](const PassRecord& p) { ShowPerson(p.physical, p.address, p.channel); });
+    // Told in the window, where the port's failure is told: a box would
+    // stop the watch until the guard answered it.
+    connect(&scanner_->line(), &WatchedLine::changed, this,
+            [this] { Label4->setText(scanner_->line().text(Session::PortNo)); });
     scanner_->start();
 }
 

@@ -42,7 +42,7 @@ private:
     void showPicture(const QPixmap& picture, const QString& name);
 
     QLabel* Label2[6] = {};    // the pass: "姓名:", "时间:", "大厦:", "职务:", "通道：", "卡号:"
-    QLabel* Label4 = nullptr;  // why the line could not be opened
+    QLabel* Label4 = nullptr;  // why the line could not be opened, or is lost or disturbed
     QLabel* Image1 = nullptr;  // the card holder's photo
     QPixmap picture_;
     PhotoCache photos_;

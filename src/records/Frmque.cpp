@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +29,6 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 
@@ -62,7 +60,7 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     t1e = DateTimeBoxes::date(this);
     t1s->setObjectName(QStringLiteral("t1s"));
     t1e->setObjectName(QStringLiteral("t1e"));
-    for (QDateEdit* d : {t1s, t1e})
+    for (DateBox* d : {t1s, t1e})
         d->setDate(Clock::today());
     t2s = DateTimeBoxes::time(this, QStringLiteral("HH:mm:ss"));
     t2s->setTime(QTime(8, 0));
@@ -208,11 +206,11 @@ void Frmque::run(const RecordFilter& filter)
         RecordCount->clear();
         Prompt::exclaim(this, QStringLiteral("查询失败：%1").arg(error));
     }
+    shown_ = shown ? std::optional(filter) : std::nullopt;
 }
 
 void Frmque::Command2_Click()
 {
-    ReportPrint::stageAndPreview(
-        this, [this] { return RecordQuery::stage(Session::db(), *Data2); },
-        RecordQuery::report(Session::db()));
+    const ReportStaging report = RecordQuery::report(Session::db());
+    ReportPrint::print(this, report, shown_ ? RecordQuery::printed(Session::db(), *shown_) : report.nothing());
 }

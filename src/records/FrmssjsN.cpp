@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLCDNumber>
 #include <QScreen>
@@ -131,10 +132,20 @@ void FrmssjsN::build()
     clock->start(1000);
     tickClock();
 
+    // In the window itself: a box would stop the watch until the guard
+    // answered it.
+    lineState = new QLabel(this);
+    lineState->setObjectName(QStringLiteral("lineState"));
+    lineState->setWordWrap(true);
+    lineState->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
+    connect(&monitor_->line(), &WatchedLine::changed, this,
+            [this] { lineState->setText(monitor_->line().text(Session::PortNo)); });
+
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu_);
     layout->addWidget(Toolbar1);
     layout->addWidget(views_, 1);
+    layout->addWidget(lineState);
     layout->addWidget(DgTime2, 0, Qt::AlignHCenter);
     setMode(Mode::Icons);
 

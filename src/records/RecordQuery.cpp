@@ -313,18 +313,24 @@ ReportStaging report(QSqlDatabase db)
     return ReportStaging(db, QStringLiteral("dataPT"), QStringLiteral("drda2.rpt"));
 }
 
-ReportOutcome stage(QSqlDatabase db, EditableGridModel& grid)
+ReportSource printed(QSqlDatabase db, const RecordFilter& filter)
 {
-    QList<QVariantList> rows;
-    for (const QVariantList& shown : grid.shownRows()) {
-        bool isCode = false;
-        const int code = shown.value(Channel).toInt(&isCode);
-        rows << QVariantList{shown.value(0), shown.value(1), shown.value(2), shown.value(Address), shown.value(Card),
-                             shown.value(Day), shown.value(Time), isCode ? PassChannel::words(code) : QString()};
+    const RecordStatement s = statement(db, filter);
+    QStringList words;
+    ReportSource printed;
+    for (int code = 1; code <= 4; ++code) {
+        words << QStringLiteral("WHEN %1 THEN ?").arg(code);
+        printed.values << PassChannel::words(code);
     }
-    return report(db).stageRows({QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("职务"), QStringLiteral("地址"),
-                                 QStringLiteral("卡号"), QStringLiteral("日期"), QStringLiteral("时间"), QStringLiteral("flag")},
-                                rows);
+    printed.values << s.values;
+    printed.select = QStringLiteral("SELECT 姓名, 部门, 职务, 地址, 卡号, 日期, 时间, CASE flag %1 ELSE '' END AS flag FROM (%2)")
+                         .arg(words.join(QLatin1Char(' ')), s.sql);
+    return printed;
+}
+
+ReportOutcome stage(QSqlDatabase db, const RecordFilter& filter)
+{
+    return report(db).stage(printed(db, filter));
 }
 
 }  // namespace RecordQuery

@@ -76,9 +76,11 @@ QSqlQuery addresses(QSqlDatabase db);
 QSqlQuery cards(QSqlDatabase db);
 QSqlQuery names(QSqlDatabase db);
 
-// Stages the rows `grid` shows (its statement's and corrections) in its
-// order in dataPT for the report drda2.rpt, the direction in words.
-ReportOutcome stage(QSqlDatabase db, EditableGridModel& grid);
+// The rows of the grid's statement (corrections are written to `data`, so
+// they are in it), in its order, as dataPT takes them for the report
+// drda2.rpt: the direction in words.
+ReportSource printed(QSqlDatabase db, const RecordFilter& filter);
+ReportOutcome stage(QSqlDatabase db, const RecordFilter& filter);
 ReportStaging report(QSqlDatabase db);
 
 }  // namespace RecordQuery

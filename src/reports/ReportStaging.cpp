@@ -1,6 +1,7 @@
 #include "reports/ReportStaging.h"
 
 #include "db/Clock.h"
+#include "db/Database.h"
 #include "db/Transaction.h"
 
 #include <QHash>
@@ -34,11 +35,6 @@ ReportOutcome failed(ReportOutcome::Status status, const QString& detail)
     o.status = status;
     o.detail = detail;
     return o;
-}
-
-QString text(const QVariant& v)
-{
-    return v.isNull() ? QString() : v.toString();
 }
 
 // Inserts rows into the staging table after emptying it. `next` yields one
@@ -101,48 +97,106 @@ ReportOutcome fill(QSqlDatabase db, const QString& table, const QStringList& col
 
 }  // namespace
 
-QString ReportOutcome::message() const
-{
-    switch (status) {
-    case Status::Done: return QString();
-    case Status::TemplateMissing:
-    case Status::TemplateBroken: return detail + QStringLiteral("，无法打印。");
-    case Status::DataFailed: return QStringLiteral("准备打印数据时出错，未打印：%1").arg(detail);
-    case Status::OutputFailed: return QStringLiteral("报表输出失败：%1").arg(detail);
-    }
-    return detail;
-}
-
 ReportStaging::ReportStaging(QSqlDatabase db, QString stagingTable, QString templateName)
     : db_(std::move(db)), table_(std::move(stagingTable)), template_(std::move(templateName))
 {
 }
 
-ReportOutcome ReportStaging::stage(const QString& select, const QVariantList& values)
+ReportOutcome ReportStaging::count(const ReportSource& source, const ReportProgress& goOn) const
 {
-    QSqlQuery source(db_);
-    source.setForwardOnly(true);
-    if (!source.prepare(select))
-        return failed(ReportOutcome::Status::DataFailed, source.lastError().text());
-    for (int i = 0; i < values.size(); ++i)
-        source.bindValue(i, values.at(i));
-    if (!source.exec())
-        return failed(ReportOutcome::Status::DataFailed, source.lastError().text());
-    const QSqlRecord record = source.record();
-    QStringList columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns << record.fieldName(i);
-    const int width = record.count();
-    auto next = [&](QVariantList& row) {
-        if (!source.next())
-            return false;
-        row.resize(width);
-        for (int i = 0; i < width; ++i)
-            row[i] = source.value(i);
-        return true;
+    const Database::UnmappedReads reads(db_);
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(source.select)))
+        return failed(ReportOutcome::Status::DataFailed, q.lastError().text());
+    for (int i = 0; i < source.values.size(); ++i)
+        q.bindValue(i, source.values.at(i));
+    bool stopped = false;
+    const bool ran = Database::execStoppable(q, [&](qint64) { return goOn ? !(stopped = !goOn(-1)) : true; });
+    if (stopped)
+        return failed(ReportOutcome::Status::Cancelled, QString());
+    if (!ran || !q.next())
+        return failed(ReportOutcome::Status::DataFailed, q.lastError().text());
+    ReportOutcome o;
+    o.rows = q.value(0).toLongLong();
+    return o;
+}
+
+ReportOutcome ReportStaging::stage(const QString& select, const QVariantList& values, const ReportProgress& goOn,
+                                   qint64 expected)
+{
+    auto bind = [&](QSqlQuery& q) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values.at(i));
     };
-    auto error = [&]() { return source.lastError().isValid() ? source.lastError().text() : QString(); };
-    return fill(db_, table_, columns, next, error);
+    // The statement's columns, by name, without running it.
+    QSqlQuery probe(db_);
+    if (!probe.prepare(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(select)))
+        return failed(ReportOutcome::Status::DataFailed, probe.lastError().text());
+    bind(probe);
+    if (!probe.exec())
+        return failed(ReportOutcome::Status::DataFailed, probe.lastError().text());
+    const QSqlRecord record = probe.record();
+    probe.finish();
+    const QHash<QString, QString> known = columnsOf(db_, table_);
+    if (known.isEmpty())
+        return failed(ReportOutcome::Status::DataFailed, QStringLiteral("没有打印用表“%1”").arg(table_));
+    QStringList names, picks;
+    for (int i = 0; i < record.count(); ++i) {
+        const auto it = known.constFind(record.fieldName(i).toLower());
+        if (it == known.constEnd() || names.contains(quoted(*it)))
+            continue;
+        names << quoted(*it);
+        picks << quoted(record.fieldName(i));
+    }
+    if (names.isEmpty()) {
+        names << QStringLiteral("rowid");
+        picks << QStringLiteral("NULL");
+    }
+
+    const Database::UnmappedReads reads(db_);
+    Transaction tx(db_);
+    if (!tx.begun())
+        return failed(ReportOutcome::Status::DataFailed, db_.lastError().text());
+    QSqlQuery clear(db_);
+    if (!clear.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table_))))
+        return failed(ReportOutcome::Status::DataFailed, clear.lastError().text());
+    // The engine copies the rows itself, in the statement's order: the
+    // staging table, emptied, numbers them from 1 as they come.
+    QSqlQuery insert(db_);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (%4)")
+                            .arg(quoted(table_), names.join(QLatin1Char(',')), picks.join(QLatin1Char(',')), select)))
+        return failed(ReportOutcome::Status::DataFailed, insert.lastError().text());
+    bind(insert);
+    bool stopped = false;
+    const bool ran = Database::execStoppable(insert, [&](qint64 last) {
+        if (goOn && !goOn(expected > 0 ? int(std::min<qint64>(999, last * 1000 / expected)) : -1))
+            stopped = true;
+        return !stopped;
+    });
+    if (!ran) {
+        tx.rollback();
+        if (!stopped)
+            return failed(ReportOutcome::Status::DataFailed, insert.lastError().text());
+        discard();
+        return failed(ReportOutcome::Status::Cancelled, QString());
+    }
+    ReportOutcome o;
+    o.rows = insert.numRowsAffected();
+    if (!tx.commit())
+        return failed(ReportOutcome::Status::DataFailed, tx.commitError().text());
+    return o;
+}
+
+ReportSource ReportStaging::nothing() const
+{
+    return {QStringLiteral("SELECT * FROM %1 WHERE 0").arg(quoted(table_)), {}};
+}
+
+void ReportStaging::discard() const
+{
+    QSqlQuery clear(db_);
+    clear.exec(QStringLiteral("DELETE FROM %1").arg(quoted(table_)));
 }
 
 ReportOutcome ReportStaging::stageRows(const QStringList& columns, const QList<QVariantList>& rows)
@@ -157,19 +211,35 @@ ReportOutcome ReportStaging::stageRows(const QStringList& columns, const QList<Q
     return fill(db_, table_, columns, next, []() { return QString(); });
 }
 
+std::optional<ReportTemplate> ReportStaging::loadTemplate(ReportOutcome& o) const
+{
+    o = ReportOutcome();
+    const TemplateLoad load = ReportTemplates::load(template_);
+    if (!load.ok())
+        o = failed(load.problem == TemplateLoad::Problem::Missing ? ReportOutcome::Status::TemplateMissing
+                                                                  : ReportOutcome::Status::TemplateBroken,
+                   load.detail);
+    return load.report;
+}
+
+std::optional<qint64> ReportStaging::pagesFor(qint64 rows, ReportOutcome* outcome) const
+{
+    ReportOutcome local;
+    ReportOutcome& o = outcome ? *outcome : local;
+    const std::optional<ReportTemplate> t = loadTemplate(o);
+    if (!t)
+        return std::nullopt;
+    return ReportDocument(*t, {}, QDateTime()).pagesFor(rows);
+}
+
 std::optional<ReportDocument> ReportStaging::document(ReportOutcome* outcome) const
 {
     ReportOutcome local;
     ReportOutcome& o = outcome ? *outcome : local;
-    o = ReportOutcome();
-    const TemplateLoad load = ReportTemplates::load(template_);
-    if (!load.ok()) {
-        o = failed(load.problem == TemplateLoad::Problem::Missing ? ReportOutcome::Status::TemplateMissing
-                                                                  : ReportOutcome::Status::TemplateBroken,
-                   load.detail);
+    const std::optional<ReportTemplate> loaded = loadTemplate(o);
+    if (!loaded)
         return std::nullopt;
-    }
-    const ReportTemplate& t = *load.report;
+    const ReportTemplate& t = *loaded;
     const QHash<QString, QString> known = columnsOf(db_, table_);
     if (known.isEmpty()) {
         o = failed(ReportOutcome::Status::DataFailed, QStringLiteral("没有打印用表“%1”").arg(table_));
@@ -186,26 +256,12 @@ std::optional<ReportDocument> ReportStaging::document(ReportOutcome* outcome) co
         fields << quoted(*it);
     }
     QSqlQuery q(db_);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(fields.join(QLatin1Char(',')), quoted(table_)))) {
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table_))) || !q.next()) {
         o = failed(ReportOutcome::Status::DataFailed, q.lastError().text());
         return std::nullopt;
     }
-    QList<QStringList> rows;
-    const int n = int(fields.size());
-    while (q.next()) {
-        QStringList row;
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << text(q.value(i));
-        rows << row;
-    }
-    if (q.lastError().isValid()) {
-        o = failed(ReportOutcome::Status::DataFailed, q.lastError().text());
-        return std::nullopt;
-    }
-    o.rows = int(rows.size());
-    return ReportDocument(t, std::move(rows), Clock::now());
+    o.rows = q.value(0).toLongLong();
+    return ReportDocument(t, db_, quoted(table_), fields, o.rows, Clock::now());
 }
 
 ReportOutcome ReportStaging::renderPdf(const QString& file) const

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,7 +19,8 @@ int& delay()
 }
 }  // namespace
 
-WorkProgress::WorkProgress(QWidget* parent, const QString& text) : parent_(parent), text_(text)
+WorkProgress::WorkProgress(QWidget* parent, const QString& text, Stop stop)
+    : parent_(parent), text_(text), stop_(stop), held_(&open_)
 {
     clock_.start();
 }
@@ -43,33 +45,68 @@ int WorkProgress::value() const
     return bar_ ? bar_->value() : 0;
 }
 
-void WorkProgress::report(int permille)
+void WorkProgress::setText(const QString& text)
+{
+    text_ = text;
+    if (label_ && !stopped_)
+        label_->setText(text);
+}
+
+bool WorkProgress::report(int permille)
 {
     if (!window_) {
         if (clock_.elapsed() < delay())
-            return;
-        // No close button: the work cannot be left half done.
+            return !stopped_;
+        // No close button: work that cannot be stopped cannot be left half
+        // done, and other work stops through its 取消.
         window_ = new QDialog(parent_, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         window_->setObjectName(QStringLiteral("WorkProgress"));
         window_->setWindowTitle(QApplication::applicationDisplayName());
         window_->setWindowModality(Qt::ApplicationModal);
-        auto* label = new QLabel(text_, window_);
+        label_ = new QLabel(text_, window_);
         bar_ = new QProgressBar(window_);
         bar_->setRange(0, 1000);
         bar_->setMinimumWidth(320);
         auto* layout = new QVBoxLayout(window_);
-        layout->addWidget(label);
+        layout->addWidget(label_);
         layout->addWidget(bar_);
+        if (stop_ == Stop::Allowed) {
+            auto* cancel = new QPushButton(QStringLiteral("取消"), window_);
+            cancel->setObjectName(QStringLiteral("WorkProgressCancel"));
+            layout->addWidget(cancel, 0, Qt::AlignRight);
+            auto stop = [this, cancel] {
+                stopped_ = true;
+                cancel->setEnabled(false);
+                label_->setText(QStringLiteral("正在停止…"));
+            };
+            QObject::connect(cancel, &QPushButton::clicked, window_, stop);
+            // Escape rejects the window: it stays, and the work stops.
+            QObject::connect(window_, &QDialog::rejected, window_, [this, stop] {
+                stop();
+                window_->show();
+            });
+            open_ = window_;
+        }
         window_->show();
     }
-    bar_->setValue(std::clamp(permille, 0, 1000));
+    // A bar that moves to and fro while the share done is unknown.
+    bar_->setRange(0, permille < 0 ? 0 : 1000);
+    if (permille >= 0)
+        bar_->setValue(std::clamp(permille, 0, 1000));
     HeldInput::paint();
+    return !stopped_;
 }
 
 class HeldInput::Filter : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    explicit Filter(const QPointer<QWidget>* open) : open_(open) {}
+    bool eventFilter(QObject* target, QEvent* event) override
     {
+        if (open_ && *open_) {
+            auto* w = qobject_cast<QWidget*>(target);
+            if (w && w->window() == open_->data())
+                return false;
+        }
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -93,9 +130,12 @@ public:
             return false;
         }
     }
+
+private:
+    const QPointer<QWidget>* open_;
 };
 
-HeldInput::HeldInput() : filter_(std::make_unique<Filter>())
+HeldInput::HeldInput(const QPointer<QWidget>* open) : filter_(std::make_unique<Filter>(open))
 {
     QCoreApplication::instance()->installEventFilter(filter_.get());
 }

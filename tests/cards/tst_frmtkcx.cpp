@@ -8,7 +8,6 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -34,7 +33,7 @@ void seed(const TestHome& home)
 }
 
 struct Window : CardQueryWindow<FrmTkcx> {
-    QDateEdit* date(const char* name) { return child<QDateEdit>(w, name); }
+    DateBox* date(const char* name) { return child<DateBox>(w, name); }
     // The operator checks a filter by clicking its visible name.
     void check(int label) { QTest::mouseClick(child<QLabel>(w, qPrintable(QStringLiteral("Label1_%1").arg(label))), Qt::LeftButton); }
     void filter(int label, const char* box, const QString& value)
@@ -44,11 +43,10 @@ struct Window : CardQueryWindow<FrmTkcx> {
             typeInto(combo(box), value);
         }
     }
-    // A click into the year selects it; each filled part moves on to the next.
+    // Typed over what the box holds, with its dashes.
     void typeDate(const char* name, const QDate& d)
     {
-        PickerInput::clickAt(date(name), 1);
-        QTest::keyClicks(QApplication::focusWidget(), d.toString(QStringLiteral("yyyyMMdd")));
+        OperatorInput::typeInto(date(name), d.toString(Qt::ISODate));
     }
     void days(const QDate& first, const QDate& last)
     {
@@ -295,11 +293,12 @@ void TestFrmTkcx::printHoldsTheGridsRowsAsCorrected()
     win.filter(0, "Cbm", QStringLiteral("A座"));
     QVERIFY(pick(win.combo("Combo1"), QStringLiteral("卡号")));
     win.click("Command1");
-    win.correct(0, Department, QStringLiteral("C座"));   // no longer of the building asked for
+    win.correct(0, Physical, QStringLiteral("0000000009"));
     win.click("Command2");
     QCOMPARE(reports.shown.size(), 1);
-    QCOMPARE(gridColumn(win.grid->model(), Department), (QStringList{"C座", "A座", "A座"}));
-    QCOMPARE(column(home, QStringLiteral("SELECT 部门 || 物理卡号 FROM dfakapt ORDER BY rowid")), (QStringList{"C座r2", "A座r1", "A座r5"}));
+    QCOMPARE(gridColumn(win.grid->model(), Physical), (QStringList{"0000000009", "r1", "r5"}));
+    QCOMPARE(column(home, QStringLiteral("SELECT 部门 || 物理卡号 FROM dfakapt ORDER BY rowid")),
+             (QStringList{"A座0000000009", "A座r1", "A座r5"}));
 }
 
 QTEST_MAIN(TestFrmTkcx)

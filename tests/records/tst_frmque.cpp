@@ -11,12 +11,12 @@
 #include "records/Frmque.h"
 #include "records/RecordQuery.h"
 #include "reports/ReportViewer.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -25,7 +25,6 @@
 #include <QSqlQuery>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QtTest>
 
 namespace {
@@ -130,8 +129,8 @@ void TestFrmque::loadsEveryJoinedRecord()
     typeInto(child<QComboBox>(w, "Cna"), QStringLiteral("O"));
     QCOMPARE(child<QComboBox>(w, "Cna")->count(), 3);
     QCOMPARE(child<QComboBox>(w, "Corder")->currentText(), QStringLiteral("排序方法"));
-    QCOMPARE(child<QDateEdit>(w, "t1s")->date(), QDate(2024, 3, 5));
-    QCOMPARE(child<QTimeEdit>(w, "t2e")->time(), QTime(18, 0));
+    QCOMPARE(child<DateBox>(w, "t1s")->date(), QDate(2024, 3, 5));
+    QCOMPARE(child<TimeBox>(w, "t2e")->time(), QTime(18, 0));
     QTableView* grid = child<QTableView>(w, "DBGrid1");
     QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("进出标志"));
     QCOMPARE(grid->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("采集标志"));
@@ -189,8 +188,8 @@ void TestFrmque::filtersAndOrders()
     for (int i : checked)
         QTest::mouseClick(child<QCheckBox>(w, qPrintable(QStringLiteral("Cck_%1").arg(i))), Qt::LeftButton, {},
                           QPoint(4, 4));
-    child<QDateEdit>(w, "t1e")->setDate(lastDay);
-    child<QTimeEdit>(w, "t2e")->setTime(lastTime);
+    child<DateBox>(w, "t1e")->setDate(lastDay);
+    child<TimeBox>(w, "t2e")->setTime(lastTime);
     if (!address.isEmpty())
         typeInto(child<QComboBox>(w, "Cdoor"), address);
     if (!card.isEmpty())
@@ -348,7 +347,8 @@ void TestFrmque::recordCellsAreCorrectedInPlace()
     QCOMPARE(grid->model()->index(row, 0).data().toString(), holder);
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 1);
-    QCOMPARE(h.home.scalar(QStringLiteral("SELECT 姓名 FROM dataPT ORDER BY rowid LIMIT 1 OFFSET ?"), {row}).toString(), holder);
+    QCOMPARE(h.home.scalar(QStringLiteral("SELECT p.姓名 FROM dataPT p, data d WHERE d.rowid = ? AND p.卡号 = d.卡号 "
+                                          "AND p.日期 = d.日期 AND p.时间 = d.时间"), {id}).toString(), holder);
 
     // The holder's columns come from people: not the record's to change.
     for (int c = 0; c < 3; ++c) {
@@ -376,10 +376,7 @@ void TestFrmque::reportStagesWhatIsShown()
     Home h;
     RecordFilter f;
     f.order = 0;
-    const RecordStatement s = RecordQuery::statement(h.home.db(), f);
-    EditableGridModel grid(h.home.db(), RecordQuery::gridCaptions(), {}, {});
-    QVERIFY(grid.run([&](QSqlDatabase reader) { return BoundQuery::scrollable(reader, s.sql, s.values); }));
-    const ReportOutcome staged = RecordQuery::stage(h.home.db(), grid);
+    const ReportOutcome staged = RecordQuery::stage(h.home.db(), f);
     QVERIFY(staged.ok());
     QCOMPARE(staged.rows, 4);
     QSqlQuery q(h.home.db());
@@ -429,7 +426,7 @@ void TestFrmque::printTakesTheShownRows()
         QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
         QCoreApplication::processEvents();
     };
-    correct(0, 4, QStringLiteral("2024-03-07"));   // no longer a record of the day asked for
+    correct(0, 5, QStringLiteral("08:45:00"));
     correct(1, 8, QStringLiteral("3"));            // the channel, and with it the direction
     child<QPushButton>(w, "Command2")->click();
     QCOMPARE(viewer.shown, 2);

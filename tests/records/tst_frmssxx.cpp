@@ -62,6 +62,8 @@ private slots:
     void latePiecesNeverJoinTheNextAnswer_data();
     void latePiecesNeverJoinTheNextAnswer();
     void portFailureIsShownInTheWindow();
+    void lineTroubleIsToldAndTheScanGoesOn_data();
+    void lineTroubleIsToldAndTheScanGoesOn();
 };
 
 void TestFrmSSXX::passShowsPersonAndChannel()
@@ -286,6 +288,26 @@ void TestFrmSSXX::portFailureIsShownInTheWindow()
     QVERIFY(text.endsWith(QStringLiteral("请进入系统配置重新设置端口号！")));
     LineHome::settle(300);
     QVERIFY(d.h.sim.frames().isEmpty());
+}
+
+void TestFrmSSXX::lineTroubleIsToldAndTheScanGoesOn_data()
+{
+    lineTroubleRows();
+}
+
+void TestFrmSSXX::lineTroubleIsToldAndTheScanGoesOn()
+{
+    QFETCH(bool, terminal);
+    QFETCH(int, chatterMs);
+    PassDisplay d(terminal ? LineHome::Wire::Terminal : LineHome::Wire::Memory);
+    seedPerson(d.h.home, QStringLiteral("000123"), QStringLiteral("0012345678"), QStringLiteral("李四"), QVariant(), QVariant());
+    d.open();
+    const auto asked = [&] { return d.h.sim.frames().count(ReadPassRecord::frame(12)); };
+    QVERIFY(LineHome::settle(10000, [&] { return asked() >= 2; }));
+    troubleTheLine(
+        d.h, chatterMs, [&] { return child<QLabel>(*d.w, "Label4")->text(); }, asked, [] {},
+        [&] { return d.c->pass(QStringLiteral("0012345678"), 1); },
+        [&] { return label(*d.w, 0) == QStringLiteral("李四"); });
 }
 
 QTEST_MAIN(TestFrmSSXX)

@@ -108,9 +108,9 @@ void savePdfFromNextPreview(Look* look, const QString& folder, const QString& ta
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [=] {
-        QPrintPreviewDialog* preview = nullptr;
+        QDialog* preview = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* p = qobject_cast<QPrintPreviewDialog*>(w); p && p->isVisible())
+            if (auto* p = qobject_cast<QDialog*>(w); p && p->isVisible() && p->objectName() == QLatin1String("ReportPreview"))
                 preview = p;
         }
         if (!preview)

@@ -16,7 +16,7 @@ public:
     bool open(const SerialTransport::Config& config, QString* error) override
     {
         close();
-        if (!line_ || config.device != line_->device_ || line_->open_) {
+        if (!line_ || config.device != line_->device_ || line_->open_ || line_->pulled_) {
             if (error)
                 *error = line_ && line_->open_ ? QStringLiteral("Device or resource busy")
                                                : QStringLiteral("No such file or directory");
@@ -24,6 +24,7 @@ public:
         }
         line_->open_ = this;
         line_->sim_.setPortCharUs(config.format.bitsPerByte() * 1e6 / std::max(1, config.format.baud));
+        line_->received_.clear();
         outBufSize_ = config.outBufSize;
         return true;
     }
@@ -105,6 +106,15 @@ MemoryLine::~MemoryLine()
     setSerialTransportFactory({});
     sim_.setOutput({});
     QFile::remove(link_);
+}
+
+void MemoryLine::pull()
+{
+    pulled_ = true;
+    received_.clear();
+    onTheWay_.clear();
+    if (MemoryPort* port = std::exchange(open_, nullptr))
+        emit port->failed(QStringLiteral("Input/output error"));
 }
 
 void MemoryLine::arrive()

@@ -27,6 +27,11 @@ public:
     QString device() const { return device_; }
     DrivenLineClock& clock() { return clock_; }
 
+    // The device taken off the line, as a USB adapter pulled out: the port
+    // that has it open fails, and no port opens it until it is plugged back.
+    void pull();
+    void plugBack() { pulled_ = false; }
+
 private:
     friend class MemoryPort;
     void arrive();
@@ -39,4 +44,5 @@ private:
     QByteArray onTheWay_;  // sent by the simulator, arriving next
     LineTimer arrival_;
     MemoryPort* open_ = nullptr;
+    bool pulled_ = false;
 };

@@ -263,7 +263,7 @@ QString menu::statusDate(const QDate& date)
 void menu::load()
 {
     QSqlDatabase db = Session::db();
-    Session::loadSystemSettings(db);
+    const QString unread = Session::loadSystemSettings(db);
 
     setWindowTitle(Session::TitlePrefix + QStringLiteral("门禁管理系统"));
     static_cast<Background*>(centralWidget())->setTitle(windowTitle());
@@ -280,6 +280,9 @@ void menu::load()
                        QStringLiteral("为得到更好的效果"));
 
     setGeometry(screenRect());
+
+    if (!unread.isEmpty())
+        Prompt::databaseFailed(this, unread);
 
     const Fetched<bool> scheduled = Session::loadSchedule(db);
     if (!scheduled.ok())

@@ -1,5 +1,6 @@
 #include "session/Session.h"
 
+#include "db/BoundQuery.h"
 #include "db/Database.h"
 #include "db/ProgramFolder.h"
 
@@ -17,18 +18,21 @@ struct SystemRow {
     QVariant detail;
 };
 
-SystemRow readRow(QSqlDatabase db, const QString& name)
+Fetched<SystemRow> readRow(QSqlDatabase db, const char* name)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT zhi, detail FROM system WHERE name = ? LIMIT 1"));
-    q.addBindValue(name);
+    if (!BoundQuery::run(q, QStringLiteral("SELECT zhi, detail FROM system WHERE name = ? LIMIT 1"),
+                         {QString::fromUtf8(name)}))
+        return Fetched<SystemRow>::refused(q);
     SystemRow r;
-    if (q.exec() && q.next()) {
+    if (q.next()) {
         r.found = true;
         r.zhi = q.value(0);
         r.detail = q.value(1);
+    } else if (q.lastError().isValid()) {
+        return Fetched<SystemRow>::refused(q);
     }
-    return r;
+    return Fetched<SystemRow>::found(r);
 }
 
 // A whole number that fits the 16-bit variables, or the default.
@@ -63,19 +67,25 @@ LineParams lineParams()
     return p;
 }
 
-void loadSystemSettings(QSqlDatabase db)
+QString loadSystemSettings(QSqlDatabase db)
 {
-    const SystemRow port = readRow(db, QStringLiteral("串口号"));
-    PortNo = wholeNumber(port.zhi, 1);
-    TitlePrefix = port.detail.isNull() ? QString() : port.detail.toString();
+    QList<SystemRow> rows;
+    for (const char* name : {"串口号", "通讯设置", "输入缓冲区", "输出缓冲区", "发卡机"}) {
+        const Fetched<SystemRow> row = readRow(db, name);
+        if (!row.ok())
+            return row.failure;
+        rows << row.value;
+    }
+    PortNo = wholeNumber(rows[0].zhi, 1);
+    TitlePrefix = rows[0].detail.isNull() ? QString() : rows[0].detail.toString();
 
-    const SystemRow settings = readRow(db, QStringLiteral("通讯设置"));
-    const QString text = settings.detail.toString().trimmed();
+    const QString text = rows[1].detail.toString().trimmed();
     CommSettings = text.isEmpty() ? QStringLiteral("9600,n,8,1") : text;
 
-    InBufSize = wholeNumber(readRow(db, QStringLiteral("输入缓冲区")).zhi, 2048);
-    OutBufSize = wholeNumber(readRow(db, QStringLiteral("输出缓冲区")).zhi, 512);
-    ReaderAddress = wholeNumber(readRow(db, QStringLiteral("发卡机")).zhi, 1);
+    InBufSize = wholeNumber(rows[2].zhi, 2048);
+    OutBufSize = wholeNumber(rows[3].zhi, 512);
+    ReaderAddress = wholeNumber(rows[4].zhi, 1);
+    return QString();
 }
 
 Fetched<bool> loadSchedule(QSqlDatabase db)

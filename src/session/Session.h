@@ -43,8 +43,9 @@ LineParams lineParams();
 
 // Reads the five `system` rows into PortNo, TitlePrefix, CommSettings,
 // InBufSize, OutBufSize and ReaderAddress. A missing row or an empty value
-// takes the delivered default.
-void loadSystemSettings(QSqlDatabase db);
+// takes the delivered default. When the rows cannot be read, all keep
+// their values and the database's reason comes back.
+QString loadSystemSettings(QSqlDatabase db);
 
 // Reads the `cjtype` row into CollectType and CollectTime. False when the
 // table has no row; the two variables then keep their values, as they do

@@ -25,6 +25,7 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::addColumn<QString>("noneWording");  // what the window says of an empty table
     QTest::newRow("登录") << QStringLiteral("user") << -1 << QStringLiteral("用户名或口令有错,请重输");
     QTest::newRow("用户及权限管理") << QStringLiteral("user") << 10 << QString();
+    QTest::newRow("系统设置") << QStringLiteral("system") << 0 << QString();
     QTest::newRow("采集类型") << QStringLiteral("cjtype") << 0 << QStringLiteral("请设置数据采集类型！");
     QTest::newRow("实时监视门锁状态") << QStringLiteral("doors") << 21 << QStringLiteral("请先设置门号地址！");
     QTest::newRow("实时监控打卡状况") << QStringLiteral("doors") << 34 << QStringLiteral("请先进行门锁设置！");

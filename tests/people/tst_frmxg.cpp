@@ -400,12 +400,7 @@ void TestFrmxg::changeKeepsTheStoredPhotoAndAnEmptyBirthday()
 
 void TestFrmxg::photoNeverHoldsThePerson_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
-    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
-    QTest::newRow("terminal") << int(PhotoPath::Terminal);
-    QTest::newRow("folder") << int(PhotoPath::Folder);
-    QTest::newRow("oversized") << int(PhotoPath::Oversized);
+    PhotoPath::addRows();
 }
 
 void TestFrmxg::photoNeverHoldsThePerson()

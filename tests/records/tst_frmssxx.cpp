@@ -133,12 +133,7 @@ void TestFrmSSXX::photo()
 
 void TestFrmSSXX::photoNeverHoldsTheScan_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
-    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
-    QTest::newRow("terminal") << int(PhotoPath::Terminal);
-    QTest::newRow("folder") << int(PhotoPath::Folder);
-    QTest::newRow("oversized") << int(PhotoPath::Oversized);
+    PhotoPath::addRows();
 }
 
 // Passes through the scan: a path that could hold the program shows the

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -44,6 +45,16 @@ PhotoPath::PhotoPath(const QString& folder, Kind kind)
                 ::close(std::exchange(master_, -1));
         }
     });
+}
+
+void PhotoPath::addRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bare name, in the program folder") << int(BareName);
+    QTest::newRow("FIFO") << int(Fifo);
+    QTest::newRow("terminal") << int(Terminal);
+    QTest::newRow("folder") << int(Folder);
+    QTest::newRow("oversized") << int(Oversized);
 }
 
 PhotoPath::~PhotoPath()

@@ -15,6 +15,8 @@ class PhotoPath {
 public:
     enum Kind { BareName, Fifo, Terminal, Folder, Oversized };
     PhotoPath(const QString& folder, Kind kind);
+    // A test's table: a column "kind" and a row of each.
+    static void addRows();
     ~PhotoPath();
     QString stored;  // what 照片 holds
     bool opened() { return opened_ || (watch_ && !watch_->opened().isEmpty()); }

@@ -136,7 +136,7 @@ void recordsFirstPage(benchmark::State& state)
         filter.empty);
 }
 
-// The last record of every one in date order, as Ctrl+End brings it: the
+// The last record of every one, in no order and by date, as Ctrl+End brings it: the
 // query, its rows counted off the interface thread and the last page read,
 // with the growth of the process's private memory meanwhile (the file's
 // mapped pages left out).
@@ -155,7 +155,7 @@ qint64 privateKiB()
 void BM_RecordsEnd(benchmark::State& state)
 {
     RecordFilter f;
-    f.order = 0;
+    f.order = int(state.range(0)) - 1;   // 0: the window's first query, in no order
     const qint64 before = privateKiB();
     int rows = 0;
     for (auto _ : state) {
@@ -179,7 +179,7 @@ void BM_RecordsEnd(benchmark::State& state)
     state.counters["rows"] = rows;
     state.counters["memory_mb"] = double(privateKiB() - before) / 1024;
 }
-BENCHMARK(BM_RecordsEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordsEnd)->ArgName("order")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 发卡信息查询. 阳光花园小楼 holds thirty cards, all on door 8.
 const Named<IssuedCardQuery::Filter> kIssuedFilters[] = {

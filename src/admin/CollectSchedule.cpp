@@ -8,15 +8,18 @@
 
 namespace CollectSchedule {
 
-std::optional<Schedule> load(QSqlDatabase db)
+Fetched<std::optional<Schedule>> load(QSqlDatabase db)
 {
+    using Read = Fetched<std::optional<Schedule>>;
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 采集类型, 采集时间 FROM cjtype ORDER BY rowid LIMIT 1")) || !q.next())
-        return std::nullopt;
+    if (!q.exec(QStringLiteral("SELECT 采集类型, 采集时间 FROM cjtype ORDER BY rowid LIMIT 1")))
+        return Read::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Read::refused(q) : Read::found(std::nullopt);
     Schedule s;
     s.type = static_cast<qint16>(q.value(0).toInt());
     s.time = q.value(1).toString();
-    return s;
+    return Read::found(s);
 }
 
 Schedule timed(const QTime& at)

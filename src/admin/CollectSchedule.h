@@ -1,5 +1,6 @@
 #pragma once
 #include "admin/SystemRows.h"
+#include "db/Fetched.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -17,7 +18,7 @@ struct Schedule {
 };
 
 // The first row of `cjtype`; nothing when the table has none.
-std::optional<Schedule> load(QSqlDatabase db);
+Fetched<std::optional<Schedule>> load(QSqlDatabase db);
 
 // On at the hour and minute of `at` (the seconds dropped), or off.
 Schedule timed(const QTime& at);

@@ -46,7 +46,8 @@ FrmRigS::FrmRigS(QWidget* parent) : QDialog(parent)
 
     // The logged-in operator's own flags decide, once, what this window
     // allows. An operator whose row cannot be found is granted nothing.
-    const std::optional<Operators::Operator> me = Operators::find(Session::db(), Session::CurrentUser);
+    const std::optional<Operators::Operator> me =
+        Prompt::toldIfFailed(this, Operators::find(Session::db(), Session::CurrentUser));
     const bool mayChange = me && me->usersetting;
     const bool mayGrant = me && me->usermanage;
     Command4->setEnabled(mayChange);
@@ -149,7 +150,7 @@ void FrmRigS::fillList()
 {
     refilling_ = true;
     List1->clear();
-    List1->addItems(Operators::names(Session::db()));
+    List1->addItems(Prompt::toldIfFailed(this, Operators::names(Session::db())));
     refilling_ = false;
 }
 
@@ -158,7 +159,7 @@ void FrmRigS::fillList()
 void FrmRigS::loadAccount()
 {
     Text2->clear();
-    const std::optional<Operators::Operator> op = Operators::find(Session::db(), Text1->text());
+    const std::optional<Operators::Operator> op = Prompt::toldIfFailed(this, Operators::find(Session::db(), Text1->text()));
     Che1->setChecked(op && op->usersetting);
     Che2->setChecked(op && op->usermanage);
     for (int i = 0; i < Operators::kRightCount; ++i)

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 FrmSJCJSZ::FrmSJCJSZ(QWidget* parent) : QDialog(parent)
@@ -27,7 +26,7 @@ FrmSJCJSZ::FrmSJCJSZ(QWidget* parent) : QDialog(parent)
     timed->setObjectName(QStringLiteral("Opt1_0"));
     byHand = new QRadioButton(QStringLiteral("手 动"), frame);
     byHand->setObjectName(QStringLiteral("Opt1_1"));
-    DTP1 = DateTimeBoxes::time(frame, QStringLiteral("H:mm:ss"));
+    DTP1 = DateTimeBoxes::time(frame, QStringLiteral("HH:mm:ss"));
     DTP1->setObjectName(QStringLiteral("DTP1"));
     Label2 = new QLabel(this);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -59,7 +58,7 @@ FrmSJCJSZ::FrmSJCJSZ(QWidget* parent) : QDialog(parent)
 
     DTP1->setTime(Clock::now().time());
     Label2->hide();
-    if (const auto stored = CollectSchedule::load(Session::db())) {
+    if (const auto stored = Prompt::toldIfFailed(this, CollectSchedule::load(Session::db()))) {
         Label2->setText(QStringLiteral("上次设定的时间：  ") + stored->time + QStringLiteral(":00"));
         Label2->show();
         if (stored->type == 1) {

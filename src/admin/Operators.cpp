@@ -1,5 +1,6 @@
 #include "admin/Operators.h"
 
+#include "db/BoundQuery.h"
 #include "db/DateText.h"
 #include "db/Password.h"
 #include "db/Schema.h"
@@ -87,7 +88,10 @@ Result change(QSqlDatabase db, const QString& name,
     Transaction t(db);
     if (!t.begun())
         return failed(db.lastError().text());
-    if (const std::optional<Result> refused = refuse(find(db, name)))
+    const Fetched<std::optional<Operator>> account = find(db, name);
+    if (!account.ok())
+        return failed(account.failure);
+    if (const std::optional<Result> refused = refuse(account.value))
         return *refused;
     QSqlQuery q(db);
     prepare(q);
@@ -100,18 +104,21 @@ Result change(QSqlDatabase db, const QString& name,
 
 }  // namespace
 
-std::optional<Operator> find(QSqlDatabase db, const QString& name)
+Fetched<std::optional<Operator>> find(QSqlDatabase db, const QString& name)
 {
+    using Read = Fetched<std::optional<Operator>>;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT * FROM user WHERE sysname = ? COLLATE NOCASE LIMIT 1"));
-    q.addBindValue(name.trimmed());
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return fromRecord(q);
+    if (!BoundQuery::run(q, QStringLiteral("SELECT * FROM user WHERE sysname = ? COLLATE NOCASE LIMIT 1"),
+                         {name.trimmed()}))
+        return Read::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Read::refused(q) : Read::found(std::nullopt);
+    return Read::found(fromRecord(q));
 }
 
-std::optional<Operator> authenticate(QSqlDatabase db, const QString& name, const QString& password)
+Fetched<std::optional<Operator>> authenticate(QSqlDatabase db, const QString& name, const QString& password)
 {
+    using Read = Fetched<std::optional<Operator>>;
     struct Row {
         qint64 rowid = 0;
         QString stored;
@@ -120,13 +127,14 @@ std::optional<Operator> authenticate(QSqlDatabase db, const QString& name, const
     QList<Row> rows;
     {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT rowid AS row_id, * FROM user WHERE sysname = ? COLLATE NOCASE"));
-        q.addBindValue(name.trimmed());
-        if (!q.exec())
-            return std::nullopt;
+        if (!BoundQuery::run(q, QStringLiteral("SELECT rowid AS row_id, * FROM user WHERE sysname = ? COLLATE NOCASE"),
+                             {name.trimmed()}))
+            return Read::refused(q);
         while (q.next())
             rows.append({q.value(QStringLiteral("row_id")).toLongLong(), q.value(QStringLiteral("syspword")).toString(),
                          fromRecord(q)});
+        if (q.lastError().isValid())
+            return Read::refused(q);
     }
     // An unknown name costs the time of a check too, so that the wait does
     // not tell which names exist.
@@ -136,27 +144,21 @@ std::optional<Operator> authenticate(QSqlDatabase db, const QString& name, const
         if (Password::matches(password, row.stored)) {
             Password::upgradeStored(db, QStringLiteral("user"), QStringLiteral("syspword"), row.rowid, row.stored,
                                     password);
-            return row.op;
+            return Read::found(row.op);
         }
     }
-    return std::nullopt;
+    return Read::found(std::nullopt);
 }
 
-QStringList names(QSqlDatabase db)
+Fetched<QStringList> names(QSqlDatabase db)
 {
-    QStringList list;
-    QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SELECT sysname FROM user ORDER BY sysname COLLATE NOCASE"))) {
-        while (q.next())
-            list << q.value(0).toString();
-    }
-    return list;
+    return BoundQuery::firstColumn(db, QStringLiteral("SELECT sysname FROM user ORDER BY sysname COLLATE NOCASE"));
 }
 
-bool maySpecialOperate(QSqlDatabase db, const QString& name, const QString& password)
+Fetched<bool> maySpecialOperate(QSqlDatabase db, const QString& name, const QString& password)
 {
-    const std::optional<Operator> op = authenticate(db, name, password);
-    return op && op->rights[24];
+    const Fetched<std::optional<Operator>> op = authenticate(db, name, password);
+    return op.ok() ? Fetched<bool>::found(op.value && op.value->rights[24]) : Fetched<bool>::refused(op.failure);
 }
 
 bool isManager(const Operator& op)

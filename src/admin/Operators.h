@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Fetched.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -22,17 +24,17 @@ struct Operator {
 // The operator whose name (blanks at both ends removed, case ignored) and
 // password (the same) match, or nothing. Text that is not a valid name
 // simply matches no one.
-std::optional<Operator> authenticate(QSqlDatabase db, const QString& name, const QString& password);
+Fetched<std::optional<Operator>> authenticate(QSqlDatabase db, const QString& name, const QString& password);
 
 // The operator of that name (case ignored), or nothing.
-std::optional<Operator> find(QSqlDatabase db, const QString& name);
+Fetched<std::optional<Operator>> find(QSqlDatabase db, const QString& name);
 
 // Every operator name, in the order of the name index.
-QStringList names(QSqlDatabase db);
+Fetched<QStringList> names(QSqlDatabase db);
 
 // The special operation (opening a lock from the PC) needs a second check:
 // any account whose name and password match and that holds r24.
-bool maySpecialOperate(QSqlDatabase db, const QString& name, const QString& password);
+Fetched<bool> maySpecialOperate(QSqlDatabase db, const QString& name, const QString& password);
 
 // What the account window types in. Blanks at both ends of the name and
 // the password are dropped before anything is sought or stored.

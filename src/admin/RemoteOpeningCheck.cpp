@@ -70,7 +70,12 @@ Frmspecial::Frmspecial(QWidget* parent) : QDialog(parent)
 
 void Frmspecial::check()
 {
-    if (!Operators::maySpecialOperate(Session::db(), Tuser->text(), Tpasswd->text())) {
+    const Fetched<bool> may = Operators::maySpecialOperate(Session::db(), Tuser->text(), Tpasswd->text());
+    if (!may.ok()) {
+        Prompt::databaseFailed(this, may.failure);
+        return;
+    }
+    if (!may.value) {
         Prompt::exclaim(this, QStringLiteral("用户或口令错或不具备该操作的权限"));
         return;
     }

@@ -64,7 +64,7 @@ frmfkj::frmfkj(QWidget* parent) : QDialog(parent)
     fkjaddr->lineEdit()->installEventFilter(this);
     BoxNames::fromLabels(this);
 
-    fkjaddr->addItems(DoorAddresses::texts(Session::db()));
+    fkjaddr->addItems(Prompt::toldIfFailed(this, DoorAddresses::texts(Session::db())));
     fkjaddr->setCurrentIndex(fkjaddr->count() > 0 ? 0 : -1);
     if (fkjaddr->count() == 0)
         fkjaddr->setEditText(QString());

@@ -27,7 +27,13 @@ void login::closeEvent(QCloseEvent* event)
 
 void login::CheckLogin()
 {
-    const auto op = Operators::authenticate(Session::db(), Tuser->text(), tpasswd->text());
+    const Fetched<std::optional<Operators::Operator>> found =
+        Operators::authenticate(Session::db(), Tuser->text(), tpasswd->text());
+    if (!found.ok()) {
+        Prompt::databaseFailed(this, found.failure);
+        return;
+    }
+    const std::optional<Operators::Operator>& op = found.value;
     if (!op) {
         Prompt::exclaim(this, QStringLiteral("用户名或口令有错,请重输"));
         Tuser->setFocus(Qt::OtherFocusReason);

@@ -283,7 +283,10 @@ void menu::load()
 
     setGeometry(screenRect());
 
-    if (!Session::loadSchedule(db))
+    const Fetched<bool> scheduled = Session::loadSchedule(db);
+    if (!scheduled.ok())
+        Prompt::databaseFailed(this, scheduled.failure);
+    else if (!scheduled.value)
         Prompt::inform(this, QStringLiteral("请设置数据采集类型！"));
     applySchedule();
 }
@@ -347,7 +350,12 @@ void menu::triggerTool(int toolId)
     if (!a || !a->isEnabled())
         return;
     if (toolId == Tools::kMonitor) {
-        if (DoorAddresses::list(Session::db()).isEmpty()) {
+        const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+        if (!addresses.ok()) {
+            Prompt::databaseFailed(this, addresses.failure);
+            return;
+        }
+        if (addresses.value.isEmpty()) {
             Prompt::inform(this, QStringLiteral("请先设置门号地址！"));
             return;
         }

@@ -16,7 +16,6 @@
 #include "ui/Resize.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>

@@ -8,7 +8,7 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -55,7 +55,7 @@ private:
     QRadioButton* option2_ = nullptr;   // "按姓名"
     QComboBox* cka_ = nullptr;          // the card to show
     QComboBox* cna_ = nullptr;          // the name to show
-    QDateEdit* dtp_ = nullptr;          // "年月："
+    DateBox* dtp_ = nullptr;          // "年月："
     QLineEdit* text_[4] = {};           // the work times: "I 段上班" from, to; "II段上班" from, to
     QTableWidget* grid_[2] = {};   // MSF, MSF1
     QPushButton* command1_ = nullptr;   // "查看"

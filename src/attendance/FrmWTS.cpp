@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 
 #include <limits>
 
@@ -28,9 +27,9 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& r)
     return l;
 }
 
-QTimeEdit* picker(QWidget* parent, const char* name, const QRect& r)
+TimeBox* picker(QWidget* parent, const char* name, const QRect& r)
 {
-    QTimeEdit* t = DateTimeBoxes::time(parent, QStringLiteral("HH:mm"));
+    TimeBox* t = DateTimeBoxes::time(parent, QStringLiteral("HH:mm"));
     t->setObjectName(QString::fromLatin1(name));
     t->setGeometry(r);
     return t;

@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,7 +65,7 @@ Frmkq::Frmkq(QWidget* parent) : QDialog(parent)
     t1s_->setObjectName(QStringLiteral("t1s"));
     t1e_ = DateTimeBoxes::date(filters);
     t1e_->setObjectName(QStringLiteral("t1e"));
-    for (QDateEdit* d : {t1s_, t1e_})
+    for (DateBox* d : {t1s_, t1e_})
         d->setDate(Clock::today());
     cck_[2] = checkBox(filters, 2, QStringLiteral("卡号"));
     // The lists are read when the operator first uses them, a page at a

@@ -5,7 +5,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QPushButton;
 class QTableView;
 class AttendanceGridModel;
@@ -25,8 +25,8 @@ private:
     void showRows(const AttendanceQuery::Filter& f);
 
     QCheckBox* cck_[5] = {};   // 0 日期, 1 部门, 2 卡号, 4 姓名
-    QDateEdit* t1s_ = nullptr;          // "日期" from
-    QDateEdit* t1e_ = nullptr;          // "->" to
+    DateBox* t1s_ = nullptr;          // "日期" from
+    DateBox* t1e_ = nullptr;          // "->" to
     QComboBox* cka_ = nullptr;          // "卡号"
     QComboBox* cna_ = nullptr;          // "姓名"
     QComboBox* cbm_ = nullptr;          // "部门"

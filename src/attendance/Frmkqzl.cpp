@@ -15,16 +15,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 
 namespace {
 
-QDateEdit* datePicker(QWidget* parent, const char* name, const QRect& r)
+DateBox* datePicker(QWidget* parent, const char* name, const QRect& r)
 {
-    QDateEdit* d = DateTimeBoxes::date(parent);
+    DateBox* d = DateTimeBoxes::date(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setGeometry(r);
     return d;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-class QDateEdit;
+class DateBox;
 class QProgressBar;
 class QPushButton;
 
@@ -22,8 +22,8 @@ private:
 
     bool running_ = false;
 
-    QDateEdit* dtp1_ = nullptr;         // "整理数据时间段：" "从"
-    QDateEdit* dtp2_ = nullptr;         // "到"
+    DateBox* dtp1_ = nullptr;         // "整理数据时间段：" "从"
+    DateBox* dtp2_ = nullptr;         // "到"
     QProgressBar* prg_ = nullptr;       // the days done
     QPushButton* command1_ = nullptr;   // "开始"
     QPushButton* command2_ = nullptr;   // "退出"

@@ -41,6 +41,7 @@ CardResult echoed(LinePort& comm, const QByteArray& frame, const CardSendOptions
         break;
     case ExchangeStatus::WrongAddress: r.outcome = CardOutcome::WrongEcho; break;
     case ExchangeStatus::Disturbed: r.outcome = CardOutcome::Disturbed; break;
+    case ExchangeStatus::NotSent: r.outcome = CardOutcome::NotSent; break;
     case ExchangeStatus::PortNotOpen:
     case ExchangeStatus::Busy:
         // Nothing went out: another exchange of this port still waits.

@@ -76,6 +76,7 @@ enum class CardOutcome {
     NotAnswered,   // no byte within the time-out
     WrongEcho,     // the first byte was not the controller's address
     Disturbed,     // bytes kept coming on the line (see ExchangeStatus::Disturbed)
+    NotSent,       // bytes kept coming before the write: nothing was sent
 };
 
 struct CardSendOptions {

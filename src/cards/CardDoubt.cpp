@@ -33,4 +33,9 @@ QString message(CardDoubt doubt, CardChange change, int address, const QString& 
     return cause(doubt, address) + QStringLiteral("，") + held.arg(card) + remedy();
 }
 
+QString notSent(int address, const QString& card)
+{
+    return LineDoubts::notSent(address, QStringLiteral("卡号%1的命令").arg(card));
+}
+
 }  // namespace CardDoubts

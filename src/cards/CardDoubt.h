@@ -28,4 +28,8 @@ QString remedy();
 // card while faka keeps what was confirmed, and the remedy.
 QString message(CardDoubt doubt, CardChange change, int address, const QString& card);
 
+// A card command that never went out because the line would not fall
+// quiet: "3号门线路上有干扰，卡号000001的命令没有发出，请稍后再试！"
+QString notSent(int address, const QString& card);
+
 }  // namespace CardDoubts

@@ -1,5 +1,6 @@
 #include "cards/CardIssuing.h"
 
+#include "cards/CardLists.h"
 #include "cards/CardRows.h"
 #include "db/BoundQuery.h"
 #include "db/DateText.h"
@@ -180,7 +181,7 @@ QString CardRequest::paddedPhysical() const
 
 namespace CardIssuing {
 
-QStringList cardNumbers(QSqlDatabase db)
+Fetched<QStringList> cardNumbers(QSqlDatabase db)
 {
     return BoundQuery::firstColumn(db, QStringLiteral("SELECT 卡号 FROM people ORDER BY rowid"));
 }
@@ -394,13 +395,13 @@ ShownLimits shownLimits(const QSqlRecord& row, const QDate& today)
     return s;
 }
 
-Lookup lookup(QSqlDatabase db, const QString& card, const QDate& today)
+Fetched<Lookup> lookup(QSqlDatabase db, const QString& card, const QDate& today)
 {
     Lookup out;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT * FROM fakapl WHERE 卡号 = ? ORDER BY 地址"));
-    q.addBindValue(card);
-    if (q.exec() && q.next()) {
+    if (!BoundQuery::run(q, QStringLiteral("SELECT * FROM fakapl WHERE 卡号 = ? ORDER BY 地址"), {card}))
+        return Fetched<Lookup>::refused(q);
+    if (q.next()) {
         out.issued = true;
         const QSqlRecord row = q.record();
         out.holder = CardHolder{row.value(QStringLiteral("姓名")).toString(), row.value(QStringLiteral("部门")).toString(),
@@ -408,34 +409,34 @@ Lookup lookup(QSqlDatabase db, const QString& card, const QDate& today)
                                 row.value(QStringLiteral("身份证号")).toString()};
         out.physical = row.value(QStringLiteral("物理卡号")).toString();
         out.limits = shownLimits(row, today);
-        QSqlQuery held(db);
-        held.prepare(QStringLiteral("SELECT DISTINCT d.地址 FROM faka f JOIN doors d ON f.地址 = d.地址 "
-                                    "WHERE f.卡号 = ? ORDER BY d.地址"));
-        held.addBindValue(card);
-        if (held.exec()) {
-            while (held.next())
-                out.heldAddresses << held.value(0).toInt();
-        }
-        return out;
+        const Fetched<QList<int>> held = CardLists::holdersOf(db, card);
+        if (!held.ok())
+            return Fetched<Lookup>::refused(held.failure);
+        out.heldAddresses = held.value;
+        return Fetched<Lookup>::found(out);
     }
+    if (q.lastError().isValid())
+        return Fetched<Lookup>::refused(q);
     QSqlQuery p(db);
-    p.prepare(QStringLiteral("SELECT 姓名, 部门, 职务, 身份证号 FROM people WHERE 卡号 = ?"));
-    p.addBindValue(card);
-    if (p.exec() && p.next())
+    if (!BoundQuery::run(p, QStringLiteral("SELECT 姓名, 部门, 职务, 身份证号 FROM people WHERE 卡号 = ?"), {card}))
+        return Fetched<Lookup>::refused(p);
+    if (p.next())
         out.holder = CardHolder{p.value(0).toString(), p.value(1).toString(), p.value(2).toString(),
                                 p.value(3).toString()};
-    return out;
+    else if (p.lastError().isValid())
+        return Fetched<Lookup>::refused(p);
+    return Fetched<Lookup>::found(out);
 }
 
-std::optional<ShownLimits> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today)
+Fetched<std::optional<ShownLimits>> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today)
 {
+    using Read = Fetched<std::optional<ShownLimits>>;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT * FROM faka WHERE 地址 = ? AND 卡号 = ?"));
-    q.addBindValue(address);
-    q.addBindValue(card);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return shownLimits(q.record(), today);
+    if (!BoundQuery::run(q, QStringLiteral("SELECT * FROM faka WHERE 地址 = ? AND 卡号 = ?"), {address, card}))
+        return Read::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Read::refused(q) : Read::found(std::nullopt);
+    return Read::found(shownLimits(q.record(), today));
 }
 
 }  // namespace CardIssuing

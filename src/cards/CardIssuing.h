@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include "cards/CardCommands.h"
 #include "cards/CardDoubt.h"
 
@@ -115,7 +116,7 @@ struct ShownLimits {
 namespace CardIssuing {
 
 // Every 卡号 of people, in the table's order.
-QStringList cardNumbers(QSqlDatabase db);
+Fetched<QStringList> cardNumbers(QSqlDatabase db);
 
 // The checks of each command, in their order; nothing when all pass.
 std::optional<Refusal> checkAdd(QSqlDatabase db, const CardRequest& r);
@@ -162,10 +163,10 @@ struct Lookup {
     ShownLimits limits;                  // of that row
     QList<int> heldAddresses;            // controllers of doors that hold the card
 };
-Lookup lookup(QSqlDatabase db, const QString& card, const QDate& today);
+Fetched<Lookup> lookup(QSqlDatabase db, const QString& card, const QDate& today);
 
 // The limits the card has on one controller; nothing when it does not
 // hold the card there.
-std::optional<ShownLimits> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today);
+Fetched<std::optional<ShownLimits>> limitsAt(QSqlDatabase db, int address, const QString& card, const QDate& today);
 
 }  // namespace CardIssuing

@@ -13,6 +13,7 @@ CardLineResult resultOf(const CardResult& r)
     case CardOutcome::NotAnswered: return CardLineResult::NoAnswer;
     case CardOutcome::WrongEcho: return CardLineResult::WrongAnswer;
     case CardOutcome::Disturbed: return CardLineResult::Disturbed;
+    case CardOutcome::NotSent: return CardLineResult::NotSent;
     }
     return CardLineResult::NoAnswer;
 }

@@ -17,6 +17,7 @@ enum class CardLineResult {
     WrongAnswer,
     LateAnswer,   // the echo came after the wait: the controller heard the command
     Disturbed,    // bytes kept coming on the line
+    NotSent,      // bytes kept coming before the write: nothing was sent
 };
 
 // Pauses around an AddCard: the extension waits 100 ms before writing and

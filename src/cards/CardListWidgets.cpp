@@ -2,12 +2,12 @@
 
 #include "cards/CardLists.h"
 #include "db/Clock.h"
+#include "doors/LineDoubt.h"
+#include "ui/Prompter.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QTimeEdit>
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -55,6 +55,11 @@ void CardRunProgress::exchanging(bool on)
         QApplication::restoreOverrideCursor();
 }
 
+void CardRunProgress::answeredTwice(int address)
+{
+    Prompt::exclaim(window(), LineDoubts::twoAnswers(address));
+}
+
 void CardRunProgress::finish()
 {
     stopButton_->setEnabled(false);
@@ -76,7 +81,7 @@ QList<int> selectedAddresses(const QListWidget* list)
     return out;
 }
 
-void resetPickers(QDateEdit* const (&dates)[2], QComboBox* const (&weekdays)[2], QTimeEdit* const (&times)[2])
+void resetPickers(DateBox* const (&dates)[2], QComboBox* const (&weekdays)[2], TimeBox* const (&times)[2])
 {
     const QDate today = Clock::today();
     for (int i = 0; i < 2; ++i) {

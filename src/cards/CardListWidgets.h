@@ -5,9 +5,9 @@
 
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QListWidget;
-class QTimeEdit;
+class TimeBox;
 class QLabel;
 class QPushButton;
 
@@ -26,6 +26,7 @@ public:
     void finish() override;
     // The hourglass while a controller is asked.
     void exchanging(bool on) override;
+    void answeredTwice(int address) override;
     bool stopRequested() const { return stop_; }
 
 private:
@@ -43,6 +44,6 @@ QList<int> selectedAddresses(const QListWidget* list);
 
 // A card window's limit pickers back to no limit: both dates today, no
 // weekday chosen, both times 00:00.
-void resetPickers(QDateEdit* const (&dates)[2], QComboBox* const (&weekdays)[2], QTimeEdit* const (&times)[2]);
+void resetPickers(DateBox* const (&dates)[2], QComboBox* const (&weekdays)[2], TimeBox* const (&times)[2]);
 
 }  // namespace CardListBoxes

@@ -128,6 +128,7 @@ PairOutcome pairOutcome(CardLineResult r)
     case CardLineResult::WrongAnswer: return PairOutcome::WrongAnswer;
     case CardLineResult::LateAnswer: return PairOutcome::LateAnswer;
     case CardLineResult::Disturbed: return PairOutcome::Disturbed;
+    case CardLineResult::NotSent: return PairOutcome::NotSent;
     }
     return PairOutcome::NoAnswer;
 }
@@ -148,36 +149,37 @@ std::optional<int> parseAddress(const QString& text)
     return NumberText::address(text);
 }
 
-QStringList peopleDepartments(QSqlDatabase db)
+Fetched<QStringList> peopleDepartments(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 部门 FROM people ORDER BY 部门"));
 }
 
-QStringList holderDepartments(QSqlDatabase db)
+Fetched<QStringList> holderDepartments(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 部门 FROM fakapl ORDER BY 部门"));
 }
 
-QStringList issuedCards(QSqlDatabase db)
+Fetched<QStringList> issuedCards(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 卡号 FROM faka ORDER BY 卡号"));
 }
 
-QStringList issuedAddresses(QSqlDatabase db)
+Fetched<QStringList> issuedAddresses(QSqlDatabase db)
 {
     return BoundQuery::distinctColumn(db, QStringLiteral("SELECT DISTINCT 地址 FROM faka ORDER BY 地址"));
 }
 
-QList<int> holdersOf(QSqlDatabase db, const QString& card)
+Fetched<QList<int>> holdersOf(QSqlDatabase db, const QString& card)
 {
     QList<int> out;
+    bool ok = false;
     QSqlQuery q = run(db,
                       QStringLiteral("SELECT DISTINCT d.地址 FROM faka f JOIN doors d ON f.地址 = d.地址 "
                                      "WHERE f.卡号 = ? ORDER BY d.地址"),
-                      {card.trimmed()});
-    while (q.next())
+                      {card.trimmed()}, &ok);
+    while (ok && q.next())
         out.append(q.value(0).toInt());
-    return out;
+    return !ok || q.lastError().isValid() ? Fetched<QList<int>>::refused(q) : Fetched<QList<int>>::found(out);
 }
 
 std::optional<QList<StoredCard>> storedCards(QSqlDatabase db, int address)

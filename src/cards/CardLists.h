@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include "cards/CardDoubt.h"
 #include "cards/CardListLine.h"
 
@@ -45,6 +46,7 @@ enum class PairOutcome {
     WrongAnswer,     // the echo came from a wrong address
     LateAnswer,      // the echo came after the wait
     Disturbed,       // bytes kept coming on the line
+    NotSent,         // bytes kept coming before the write: nothing was sent
     DatabaseFailed,  // acknowledged, but the database write was rolled back
     ReadFailed,      // `faka` could not be read; nothing sent
 };
@@ -73,13 +75,13 @@ std::optional<int> parseAddress(const QString& text);
 // repeats: departments of `people` or of the card holders (`fakapl`),
 // the issued card numbers and the addresses that hold them (`faka`), and
 // the controllers of `doors`.
-QStringList peopleDepartments(QSqlDatabase db);
-QStringList holderDepartments(QSqlDatabase db);
-QStringList issuedCards(QSqlDatabase db);
-QStringList issuedAddresses(QSqlDatabase db);
+Fetched<QStringList> peopleDepartments(QSqlDatabase db);
+Fetched<QStringList> holderDepartments(QSqlDatabase db);
+Fetched<QStringList> issuedCards(QSqlDatabase db);
+Fetched<QStringList> issuedAddresses(QSqlDatabase db);
 
 // The controllers of `doors` whose `faka` holds `card`.
-QList<int> holdersOf(QSqlDatabase db, const QString& card);
+Fetched<QList<int>> holdersOf(QSqlDatabase db, const QString& card);
 
 // The rows of one controller ordered by card number; a row whose stored
 // values cannot be read has no `row` but keeps its card number. Nothing

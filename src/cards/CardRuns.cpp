@@ -1,5 +1,7 @@
 #include "cards/CardRuns.h"
 
+#include <QSet>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -31,16 +33,37 @@ RunStep stopped(const PairAnswer& answer, RunPair pair, const QList<int>& rest)
     return RunStep::Stop;
 }
 
+// Tells the sink of each controller that answered a command twice, once a
+// run; the port catches a second answer as late as the next frame.
+class TwoAnswers {
+public:
+    TwoAnswers(LinePort& port, CardRunSink& sink) : port_(port), sink_(sink) {}
+    void check()
+    {
+        const std::optional<quint8> address = port_.takeDoubled();
+        if (address && !told_.contains(*address)) {
+            told_.insert(*address);
+            sink_.answeredTwice(*address);
+        }
+    }
+
+private:
+    LinePort& port_;
+    CardRunSink& sink_;
+    QSet<int> told_;
+};
+
 // Sends one pair until the caller's answer is not Retry; the answer and
 // the pair's last outcome. `rest` are the controllers of the pairs after it.
 template <typename Send>
-std::pair<RunStep, PairOutcome> settle(CardRunSink& sink, const PairAnswer& answer, RunPair pair, Send send,
-                                       const QList<int>& rest = {}, int* done = nullptr)
+std::pair<RunStep, PairOutcome> settle(CardRunSink& sink, TwoAnswers& twice, const PairAnswer& answer, RunPair pair,
+                                       Send send, const QList<int>& rest = {}, int* done = nullptr)
 {
     for (;;) {
         sink.exchanging(true);
         pair.outcome = send();
         sink.exchanging(false);
+        twice.check();
         if (stopsRun(pair.outcome))
             return {stopped(answer, pair, rest), pair.outcome};
         if (done && pair.outcome == PairOutcome::Done)
@@ -67,6 +90,7 @@ ResendResult resend(LinePort& port, const LineParams& params, QSqlDatabase db, i
         r.end = End::PortNotOpen;
         return r;
     }
+    TwoAnswers twice(port, sink);
     sink.exchanging(true);
     r.cleared = ClearLists(port, address, 3000ms);
     sink.exchanging(false);
@@ -104,7 +128,7 @@ ResendResult resend(LinePort& port, const LineParams& params, QSqlDatabase db, i
             continue;
         }
         FakaRow row = *stored.row;
-        const auto [step, outcome] = settle(sink, answer, pair, [&] {
+        const auto [step, outcome] = settle(sink, twice, answer, pair, [&] {
             return CardLists::pairOutcome(CardListLine::add(port, params, address, row.physical, row.card, row.limits));
         });
         r.sent += outcome == PairOutcome::Done;
@@ -122,6 +146,7 @@ RunResult removeCards(LinePort& port, const LineParams& params, QSqlDatabase db,
                       const QDate& today, CardRunSink& sink, const PairAnswer& answer)
 {
     Release release{port};
+    TwoAnswers twice(port, sink);
     RunResult r;
     r.total = static_cast<int>(pairs.size());
     sink.begin(r.total);
@@ -132,7 +157,7 @@ RunResult removeCards(LinePort& port, const LineParams& params, QSqlDatabase db,
             rest.append(later.address);
         if (!sink.advance(++n) ||
             settle(
-                sink, answer, RunPair{at.address, at.card.trimmed(), PairOutcome::Done, std::nullopt, {}},
+                sink, twice, answer, RunPair{at.address, at.card.trimmed(), PairOutcome::Done, std::nullopt, {}},
                 [&] { return CardLists::removeCard(port, params, db, at.address, at.card, today); }, rest, &r.done)
                     .first == RunStep::Stop) {
             r.end = RunEnd::Stopped;
@@ -148,6 +173,7 @@ RunResult extendCards(LinePort& port, const LineParams& params, QSqlDatabase db,
                       const PairAnswer& answer)
 {
     Release release{port};
+    TwoAnswers twice(port, sink);
     RunResult r;
     r.total = static_cast<int>(sources.size() * targets.size());
     sink.begin(r.total);
@@ -173,7 +199,7 @@ RunResult extendCards(LinePort& port, const LineParams& params, QSqlDatabase db,
                 step = answer(pair);
             } else {
                 step = settle(
-                           sink, answer, pair,
+                           sink, twice, answer, pair,
                            [&] { return CardLists::extendCard(port, params, db, address, physical, source.card, limits); },
                            rest, &r.done)
                            .first;

@@ -29,6 +29,8 @@ public:
     virtual void finish() {}
     // Around each exchange with a controller.
     virtual void exchanging(bool on) { (void)on; }
+    // A controller answered a command twice: once a run for each.
+    virtual void answeredTwice(int address) { (void)address; }
 };
 
 // One card on one controller, as a run came to it.

@@ -105,9 +105,9 @@ FrmDec::FrmDec(QWidget* parent) : LineDialog(parent)
     setTabOrder(kh, Command1);
 
     QSqlDatabase db = Session::db();
-    bm->addItems(CardLists::peopleDepartments(db));
-    kh->addItems(CardLists::issuedCards(db));
-    const QStringList addresses = CardLists::issuedAddresses(db);
+    bm->addItems(Prompt::toldIfFailed(this, CardLists::peopleDepartments(db)));
+    kh->addItems(Prompt::toldIfFailed(this, CardLists::issuedCards(db)));
+    const QStringList addresses = Prompt::toldIfFailed(this, CardLists::issuedAddresses(db));
     dz->addItems(addresses);
     Ldr->addItems(addresses);
     for (QComboBox* box : {kh, dz, bm}) {
@@ -163,7 +163,7 @@ bool FrmDec::eventFilter(QObject* watched, QEvent* event)
 void FrmDec::markHolders()
 {
     Ldr->clearSelection();
-    const QList<int> holders = CardLists::holdersOf(Session::db(), kh->currentText());
+    const QList<int> holders = Prompt::toldIfFailed(this, CardLists::holdersOf(Session::db(), kh->currentText()));
     for (int i = 0; i < Ldr->count(); ++i) {
         if (holders.contains(Ldr->item(i)->text().trimmed().toInt()))
             Ldr->item(i)->setSelected(true);
@@ -220,8 +220,12 @@ bool FrmDec::reportFailure(Mode mode, PairOutcome outcome, int address, const QS
         }
         if (const std::optional<CardDoubt> doubt = CardLists::doubtOf(outcome))
             Prompt::exclaim(this, CardDoubts::message(*doubt, CardChange::Removed, address, card));
-        else
+        else if (outcome == PairOutcome::NotSent)
+            Prompt::exclaim(this, CardDoubts::notSent(address, card));
+        else if (mode == Mode::Card)
             Prompt::exclaim(this, QStringLiteral("通讯出错，删除失败！"));
+        else  // in a run over many pairs, where it stopped
+            Prompt::exclaim(this, QStringLiteral("地址%1的门禁控制器通讯出错，卡号%2删除失败！").arg(address).arg(card));
         return mode == Mode::Card;
     }
 }

@@ -21,7 +21,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +30,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -189,10 +187,10 @@ FrmEtD::FrmEtD(QWidget* parent) : LineDialog(parent)
     setMinimumSize(560, 460);
 
     QSqlDatabase db = Session::db();
-    bm->addItems(CardLists::holderDepartments(db));
-    Ckh->addItems(CardLists::issuedCards(db));
-    Ldr->addItems(DoorAddresses::texts(db));
-    dz->addItems(CardLists::issuedAddresses(db));
+    bm->addItems(Prompt::toldIfFailed(this, CardLists::holderDepartments(db)));
+    Ckh->addItems(Prompt::toldIfFailed(this, CardLists::issuedCards(db)));
+    Ldr->addItems(Prompt::toldIfFailed(this, DoorAddresses::texts(db)));
+    dz->addItems(Prompt::toldIfFailed(this, CardLists::issuedAddresses(db)));
     BoxNames::after(Ckh, Option1);
     BoxNames::after(dz, Option2);
     BoxNames::after(bm, Option5);
@@ -287,7 +285,7 @@ void FrmEtD::cardPicked()
     Ldr->setFocus();
     showLimits(*row);
     Ldr->clearSelection();
-    const QList<int> holders = CardLists::holdersOf(db, card);
+    const QList<int> holders = Prompt::toldIfFailed(this, CardLists::holdersOf(db, card));
     for (int i = 0; i < Ldr->count(); ++i) {
         if (holders.contains(Ldr->item(i)->text().toInt()))
             Ldr->item(i)->setSelected(true);
@@ -409,7 +407,8 @@ RunStep FrmEtD::told(const RunPair& pair, bool byCard)
     const Prompter::Answer a =
         Prompt::ask(this,
                     doubt ? CardDoubts::message(*doubt, CardChange::Added, pair.address, pair.card)
-                          : QStringLiteral("地址%1通讯出错！!").arg(pair.address),
+                    : pair.outcome == PairOutcome::NotSent ? CardDoubts::notSent(pair.address, pair.card)
+                                                           : QStringLiteral("地址%1通讯出错！!").arg(pair.address),
                     Prompter::Buttons::AbortRetryIgnore, Prompter::Icon::None, QString(), Prompter::Answer::Abort);
     if (a == Prompter::Answer::Abort)
         return RunStep::Stop;

@@ -6,14 +6,14 @@ class CardRunProgress;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
-class QTimeEdit;
+class TimeBox;
 
 // 增扩卡机: writes cards already issued (one card, every card of a
 // controller, or every card of a department) into further controllers,
@@ -58,10 +58,10 @@ private:
     QPushButton* Command2 = nullptr;   // "退出"
     QGroupBox* Frame3 = nullptr;       // "日期时间限制"
     QCheckBox* Ch[3] = {};             // "日期：", "星期：" (hidden), "时间：": each limit on or off
-    QDateEdit* ddate[2] = {};          // the date limit, from and to
+    DateBox* ddate[2] = {};          // the date limit, from and to
     QComboBox* tweek[2] = {};          // the weekday limit, from and to (hidden)
     QLabel* weekArrow = nullptr;       // the "-->" between the weekdays
-    QTimeEdit* dtime[2] = {};          // the time limit, from and to
+    TimeBox* dtime[2] = {};          // the time limit, from and to
     QGroupBox* Frame4 = nullptr;       // "进出控制"
     QRadioButton* Op[4] = {};          // lock 1's passing mode: "进出", "进门", "出门", "禁止进出"
     QRadioButton* Opp[4] = {};         // lock 2's, the same four

@@ -22,7 +22,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -32,7 +31,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTimeEdit>
 
 #include <limits>
 
@@ -251,18 +249,18 @@ void FrmFK::buildControls()
 
 void FrmFK::load()
 {
-    const QList<int> addresses = DoorAddresses::list(db_);
+    const Fetched<QList<int>> addresses = DoorAddresses::list(db_);
     {
         QSignalBlocker block(Cdk);
-        for (int a : addresses)
+        for (int a : Prompt::toldIfFailed(this, addresses))
             Cdk->addItem(QString::number(a));
         Cdk->setCurrentIndex(-1);
         Cdk->setEditText(QString());
     }
     refillCardNumbers();
-    if (addresses.isEmpty())
+    if (addresses.ok() && addresses.value.isEmpty())
         Prompt::exclaim(this, QStringLiteral("请先对门锁进行设置"));
-    for (int a : addresses)
+    for (int a : addresses.value)
         dooraddr->addItem(QString::number(a));
     CardListBoxes::resetPickers(ddate, tweek, dtime);
     Resize::scaleForFont(this);
@@ -271,7 +269,7 @@ void FrmFK::load()
 
 void FrmFK::refillCardNumbers()
 {
-    const QStringList cards = CardIssuing::cardNumbers(db_);
+    const QStringList cards = Prompt::toldIfFailed(this, CardIssuing::cardNumbers(db_));
     if (cards.isEmpty() && Tkh->count() > 0)
         return;
     filling_ = true;
@@ -743,7 +741,12 @@ void FrmFK::lookUp()
     for (QCheckBox* c : Ch)
         c->setChecked(false);
     const QDate today = Clock::today();
-    const CardIssuing::Lookup found = CardIssuing::lookup(db_, card, today);
+    const Fetched<CardIssuing::Lookup> read = CardIssuing::lookup(db_, card, today);
+    if (!read.ok()) {
+        Prompt::databaseFailed(this, read.failure);
+        return;
+    }
+    const CardIssuing::Lookup& found = read.value;
     filling_ = true;
     const CardHolder h = found.holder.value_or(CardHolder{});
     Tname->setText(h.name);
@@ -770,7 +773,7 @@ void FrmFK::addressClicked(int row)
         return;
     const int address = dooraddr->item(row)->text().toInt();
     const std::optional<ShownLimits> held =
-        CardIssuing::limitsAt(db_, address, Tkh->currentText().trimmed(), Clock::today());
+        Prompt::toldIfFailed(this, CardIssuing::limitsAt(db_, address, Tkh->currentText().trimmed(), Clock::today()));
     if (held)
         showLimits(*held);
     else

@@ -10,13 +10,13 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QTimeEdit;
+class TimeBox;
 
 // "卡操作": gives a card to a person and writes it, with its limits, into
 // the chosen controllers; changes and deletes it there; reads a card's
@@ -36,9 +36,9 @@ public:
     QLineEdit* tsfz;          // "身份证："
     QListWidget* dooraddr;    // "选择地址": the controllers
     QCheckBox* Ch[3];         // "日期：", "星期：" (hidden), "时间：": each limit on or off
-    QDateEdit* ddate[2];      // the date limit, from and to
+    DateBox* ddate[2];      // the date limit, from and to
     QComboBox* tweek[2];      // the weekday limit, from and to (hidden)
-    QTimeEdit* dtime[2];      // the time limit, from and to
+    TimeBox* dtime[2];      // the time limit, from and to
     QRadioButton* Op[4];      // "锁号1：" passing mode: "进出", "进门", "出门", "禁止进出"
     QRadioButton* Opp[4];     // "锁号2：", the same four
     QRadioButton* Option1[2]; // "键盘输入", "从发卡机读入": how the physical number comes in

@@ -87,7 +87,7 @@ FrmFKZL::FrmFKZL(QWidget* parent) : LineDialog(parent)
     layout->addWidget(StatusBar1);
     setMinimumWidth(400);
 
-    for (int a : DoorAddresses::list(Session::db()))
+    for (int a : Prompt::toldIfFailed(this, DoorAddresses::list(Session::db())))
         Combo1->addItem(QString::number(a), a);
     Combo1->setCurrentIndex(-1);
 
@@ -145,6 +145,7 @@ void FrmFKZL::resend(int address)
         bool advance(int done) override { return w.progress_->advance(done); }
         void finish() override { w.progress_->finish(); }
         void exchanging(bool on) override { w.progress_->exchanging(on); }
+        void answeredTwice(int address) override { w.progress_->answeredTwice(address); }
     } bar(*this);
     const CardRuns::ResendResult r =
         CardRuns::resend(*port(), Session::lineParams(), Session::db(), address, bar, [this](const RunPair& pair) {
@@ -164,7 +165,8 @@ void FrmFKZL::resend(int address)
                 const std::optional<CardDoubt> doubt = CardLists::doubtOf(pair.outcome);
                 const QString text = doubt ? CardDoubts::cause(*doubt, pair.address) +
                                                  QStringLiteral("，卡号%1可能已经写入，也可能没有。").arg(pair.card)
-                                           : QStringLiteral("   通信故障!");
+                                     : pair.outcome == PairOutcome::NotSent ? CardDoubts::notSent(pair.address, pair.card)
+                                                                            : QStringLiteral("   通信故障!");
                 return Prompt::ask(this, text, Prompter::Buttons::RetryCancel,
                                    Prompter::Icon::None, QStringLiteral("出错"), Prompter::Answer::Cancel)
                                == Prompter::Answer::Retry

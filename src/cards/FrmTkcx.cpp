@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,9 +29,9 @@
 
 namespace {
 
-QDateEdit* datePicker(QWidget* parent, const char* name, const QDate& date)
+DateBox* datePicker(QWidget* parent, const char* name, const QDate& date)
 {
-    QDateEdit* d = DateTimeBoxes::date(parent);
+    DateBox* d = DateTimeBoxes::date(parent);
     d->setDate(date);
     d->setObjectName(QString::fromLatin1(name));
     InputFilters::enterMovesOn(d);

@@ -6,7 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -42,8 +42,8 @@ private:
     QComboBox* Cbm = nullptr;            // "大厦"
     QComboBox* Cxm = nullptr;            // "姓名"
     QComboBox* Ckh = nullptr;            // "卡号"
-    QDateEdit* DTP1 = nullptr;           // "退卡日期" from
-    QDateEdit* DTP2 = nullptr;           // "至"
+    DateBox* DTP1 = nullptr;           // "退卡日期" from
+    DateBox* DTP2 = nullptr;           // "至"
     QComboBox* Combo1 = nullptr;         // "排序方式"
     QPushButton* Command1 = nullptr;     // "查 看"
     QPushButton* Command2 = nullptr;     // "打 印"

@@ -1,6 +1,7 @@
 #include "db/BoundQuery.h"
 
 #include <QSet>
+#include <QSqlError>
 #include <QVariant>
 
 namespace BoundQuery {
@@ -22,25 +23,26 @@ QSqlQuery scrollable(QSqlDatabase db, const QString& sql, const QVariantList& va
     return q;
 }
 
-QStringList firstColumn(QSqlDatabase db, const QString& sql)
+Fetched<QStringList> firstColumn(QSqlDatabase db, const QString& sql)
 {
     QStringList out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(sql))
-        while (q.next())
-            out << q.value(0).toString();
-    return out;
+    if (!q.exec(sql))
+        return Fetched<QStringList>::refused(q);
+    while (q.next())
+        out << q.value(0).toString();
+    return q.lastError().isValid() ? Fetched<QStringList>::refused(q) : Fetched<QStringList>::found(out);
 }
 
-QStringList distinctColumn(QSqlDatabase db, const QString& sql, const QVariantList& values)
+Fetched<QStringList> distinctColumn(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
     QStringList out;
     QSet<QString> seen;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!run(q, sql, values))
-        return out;
+        return Fetched<QStringList>::refused(q);
     while (q.next()) {
         const QString s = q.value(0).toString().trimmed();
         if (!s.isEmpty() && !seen.contains(s)) {
@@ -48,7 +50,7 @@ QStringList distinctColumn(QSqlDatabase db, const QString& sql, const QVariantLi
             out.append(s);
         }
     }
-    return out;
+    return q.lastError().isValid() ? Fetched<QStringList>::refused(q) : Fetched<QStringList>::found(out);
 }
 
 QSqlQuery distinctAlongIndex(QSqlDatabase db, const QString& table, const QString& column)

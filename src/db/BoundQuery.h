@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Fetched.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -17,13 +19,12 @@ bool run(QSqlQuery& q, const QString& sql, const QVariantList& values);
 // carries the error.
 QSqlQuery scrollable(QSqlDatabase db, const QString& sql, const QVariantList& values);
 
-// The first field of every row as text; empty when the statement fails.
-QStringList firstColumn(QSqlDatabase db, const QString& sql);
+// The first field of every row as text.
+Fetched<QStringList> firstColumn(QSqlDatabase db, const QString& sql);
 
 // The first field of every row as text with blanks at both ends removed,
-// leaving out empty values and repeats, for a pick list; empty when the
-// statement fails.
-QStringList distinctColumn(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
+// leaving out empty values and repeats, for a pick list.
+Fetched<QStringList> distinctColumn(QSqlDatabase db, const QString& sql, const QVariantList& values = {});
 
 // The distinct values of `column` of `table` (names of the program's own,
 // never the operator's) in ascending order, Null left out: one index seek

@@ -5,24 +5,29 @@
 
 namespace DoorAddresses {
 
-QList<int> list(QSqlDatabase db)
+Fetched<QList<int>> list(QSqlDatabase db)
 {
     QList<int> out;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT DISTINCT 地址 FROM doors ORDER BY 地址"))) {
-        while (q.next())
-            out << q.value(0).toInt();
-    }
-    return out;
+    if (!q.exec(QStringLiteral("SELECT DISTINCT 地址 FROM doors ORDER BY 地址")))
+        return Fetched<QList<int>>::refused(q);
+    while (q.next())
+        out << q.value(0).toInt();
+    if (q.lastError().isValid())
+        return Fetched<QList<int>>::refused(q);
+    return Fetched<QList<int>>::found(out);
 }
 
-QStringList texts(QSqlDatabase db)
+Fetched<QStringList> texts(QSqlDatabase db)
 {
+    const Fetched<QList<int>> addresses = list(db);
+    if (!addresses.ok())
+        return Fetched<QStringList>::refused(addresses.failure);
     QStringList out;
-    for (int address : list(db))
+    for (int address : addresses.value)
         out << QString::number(address);
-    return out;
+    return Fetched<QStringList>::found(out);
 }
 
 }  // namespace DoorAddresses

@@ -73,6 +73,9 @@ QSet<int> EditableGridModel::everyColumn(const QStringList& captions)
 
 bool EditableGridModel::run(const std::function<QSqlQuery(QSqlDatabase reader)>& select, QString* error)
 {
+    // The last query's statement goes first: while it is open, the
+    // connection would go on reading the database as it was then.
+    clear();
     corrected_.clear();
     return show(select(reader_), error);
 }

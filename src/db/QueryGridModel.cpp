@@ -4,11 +4,14 @@
 #include "db/DatabaseInternal.h"
 #include "db/LockWait.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,6 +26,13 @@ constexpr int kFromStatement = 16 * kPage;
 constexpr int kKeptPages = 32;
 constexpr int kTailRows = 8 * kPage;
 
+// A count needs no order: without it the rows are not sorted to be counted.
+QString unordered(const QString& sql)
+{
+    const qsizetype order = sql.lastIndexOf(QLatin1String("ORDER BY"), -1, Qt::CaseInsensitive);
+    return order > 0 && !sql.mid(order).contains(QLatin1Char(')')) ? sql.left(order) : sql;
+}
+
 QVariantList rowOf(const QSqlQuery& q, int fields)
 {
     QVariantList row;
@@ -36,7 +46,10 @@ QVariantList rowOf(const QSqlQuery& q, int fields)
 
 // Counts the rows of a statement and reads its last page on a connection
 // of its own, on a thread of its own; gone with this object, which stops
-// the statement it runs.
+// the statement it runs. It reads the database as the grid's statement
+// does: made before the interface thread can write again, it holds the
+// database as it is from its start (the grid's statement, run just
+// before, sees nothing newer while it stays open).
 class QueryGridModel::Counter {
 public:
     // The rows, or below 0 with the database's message.
@@ -46,16 +59,20 @@ public:
     Counter(const QString& file, const QString& sql, const QVariantList& values, int fields, Counted counted, Tail tail)
         : thread_([=, this] { run(file, sql, values, fields, counted, tail); })
     {
+        std::unique_lock lock(m_);
+        held_.wait(lock, [this] { return holding_; });
     }
     ~Counter()
     {
-        {
-            std::lock_guard lock(m_);
-            stopped_ = true;
-            if (handle_)
-                sqlite3_interrupt(handle_);
-        }
-        thread_.join();
+        stopped_ = true;
+        finish();
+    }
+
+    // Waits until the count and the last page are read.
+    void finish()
+    {
+        if (thread_.joinable())
+            thread_.join();
     }
 
 private:
@@ -67,12 +84,20 @@ private:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(file);
             db.setConnectOptions(LockWait::connectOptions());
-            if (db.open() && Database::applySettings(db) && watch(Database::internal::handleOf(db)) &&
-                db.transaction()) {
-                // The count and the last page on one view of the database.
-                QSqlQuery q(db);
+            const bool open = db.open() && Database::applySettings(db) && watch(Database::internal::handleOf(db)) &&
+                              db.transaction();
+            QSqlQuery q(db);
+            const bool read = open && q.exec(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
+            {
+                std::lock_guard lock(m_);
+                holding_ = true;
+            }
+            held_.notify_one();
+            if (read) {
+                q.finish();
                 q.setForwardOnly(true);
-                if (BoundQuery::run(q, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), values) && q.next()) {
+                if (BoundQuery::run(q, QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(unordered(sql)), values) &&
+                    q.next()) {
                     const int rows = q.value(0).toInt();
                     q.finish();
                     counted(rows, QString());
@@ -90,30 +115,31 @@ private:
                 q.finish();
                 db.rollback();
             } else if (!stopped()) {
-                counted(-1, db.lastError().text());
+                counted(-1, q.lastError().isValid() ? q.lastError().text() : db.lastError().text());
             }
-            watch(nullptr);
+            q = QSqlQuery();
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
     }
 
-    bool stopped()
-    {
-        std::lock_guard lock(m_);
-        return stopped_;
-    }
+    bool stopped() const { return stopped_; }
 
+    // Whatever statement runs when this object goes stops within a
+    // thousand steps of SQLite's machine (an interrupt between two
+    // statements would be lost).
     bool watch(sqlite3* handle)
     {
-        std::lock_guard lock(m_);
-        handle_ = handle;
+        if (handle)
+            sqlite3_progress_handler(handle, 1000, [](void* self) { return static_cast<Counter*>(self)->stopped() ? 1 : 0; },
+                                     this);
         return !stopped_;
     }
 
     std::mutex m_;
-    sqlite3* handle_ = nullptr;
-    bool stopped_ = false;
+    std::condition_variable held_;
+    bool holding_ = false;   // its view of the database is fixed
+    std::atomic<bool> stopped_{false};
     std::thread thread_;
 };
 
@@ -242,6 +268,13 @@ QueryGridModel::Page QueryGridModel::page(int number) const
         return *it;
     }
     const int first = number * kPage;
+    if (counter_ && total_ && first >= std::max(0, *total_ - kTailRows) / kPage * kPage) {
+        // The counter is reading the last pages: no second walk to them.
+        counter_->finish();
+        QCoreApplication::sendPostedEvents(const_cast<QueryGridModel*>(this), QEvent::MetaCall);
+        if (const auto it = pages_.constFind(number); it != pages_.constEnd())
+            return *it;
+    }
     QSqlQuery* from = &along_;
     if (alongAt_ == first && first < kFromStatement && (first == 0 || !along_.isActive())) {
         from = &statement_;

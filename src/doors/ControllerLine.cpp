@@ -39,6 +39,7 @@ LineOutcome outcomeOf(ExchangeStatus status)
     case ExchangeStatus::TimedOut: return LineOutcome::NoAnswer;
     case ExchangeStatus::WrongAddress: return LineOutcome::WrongAnswer;
     case ExchangeStatus::Disturbed: return LineOutcome::Disturbed;
+    case ExchangeStatus::NotSent: return LineOutcome::NotSent;
     }
     return LineOutcome::NoAnswer;
 }

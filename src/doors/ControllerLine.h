@@ -26,6 +26,7 @@ enum class LineOutcome {
     WrongAnswer,   // the reply came from another address, or more bytes came than it holds
     Late,          // the echo came after the time-out: the controller heard the command
     Disturbed,     // bytes kept coming on the line: no answer could be told from them
+    NotSent,       // bytes kept coming before the write: the command was not sent
     DelayTooLong,  // the open time does not fit in the controller's byte; nothing was sent
     DateOutsideYears,  // the controller's year byte cannot hold the date; nothing was sent
 };

@@ -1,5 +1,6 @@
 #include "doors/DoorsTable.h"
 
+#include "db/BoundQuery.h"
 #include "db/Transaction.h"
 
 #include <QSqlError>
@@ -94,14 +95,15 @@ DoorRow rowFromEntries(int address, const LockEntry& lock1, const LockEntry& loc
     return row;
 }
 
-std::optional<DoorRow> find(QSqlDatabase db, int address)
+Fetched<std::optional<DoorRow>> find(QSqlDatabase db, int address)
 {
+    using Read = Fetched<std::optional<DoorRow>>;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 地址, namedr1, delay1, dtype1, namedr2, delay2, dtype2, 门号 "
-                             "FROM doors WHERE 地址 = ?"));
-    q.addBindValue(address);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    if (!BoundQuery::run(q, QStringLiteral("SELECT 地址, namedr1, delay1, dtype1, namedr2, delay2, dtype2, 门号 "
+                                           "FROM doors WHERE 地址 = ?"), {address}))
+        return Read::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Read::refused(q) : Read::found(std::nullopt);
     DoorRow row;
     row.address = q.value(0).toInt();
     for (int i = 0; i < 2; ++i) {
@@ -110,7 +112,7 @@ std::optional<DoorRow> find(QSqlDatabase db, int address)
         row.lock[i].kind = q.value(3 + 3 * i);
     }
     row.doorName = q.value(7);
-    return row;
+    return Read::found(row);
 }
 
 Result add(QSqlDatabase db, const DoorRow& row)

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include "doors/LockKind.h"
 
 #include <QList>
@@ -49,7 +50,7 @@ namespace DoorsTable {
 // empty kind.
 DoorRow rowFromEntries(int address, const LockEntry& lock1, const LockEntry& lock2);
 
-std::optional<DoorRow> find(QSqlDatabase db, int address);
+Fetched<std::optional<DoorRow>> find(QSqlDatabase db, int address);
 
 enum class Outcome { Done, Duplicate, NotFound, Failed };
 struct Result {

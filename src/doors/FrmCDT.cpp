@@ -17,14 +17,12 @@
 #include "ui/TypedInput.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,7 +87,7 @@ FrmCDT::FrmCDT(QWidget* parent) : LineDialog(parent)
     layout->addWidget(Frame2);
     setMinimumWidth(380);
 
-    const QList<int> addresses = DoorAddresses::list(Session::db());
+    const QList<int> addresses = Prompt::toldIfFailed(this, DoorAddresses::list(Session::db()));
     for (int a : addresses)
         Combo1->addItem(QString::number(a));
     Combo1->setCurrentIndex(addresses.isEmpty() ? -1 : 0);
@@ -149,9 +147,10 @@ void FrmCDT::send(Command command)
     case LineOutcome::WrongAnswer:
     case LineOutcome::Late:
     case LineOutcome::Disturbed:
-        Prompt::inform(this, LineDoubts::message(*LineDoubts::of(outcome), address,
-                                                 command == Command::Date ? QStringLiteral("修改日期的命令")
-                                                                          : QStringLiteral("修改时间的命令")));
+    case LineOutcome::NotSent:
+        Prompt::inform(this, *LineDoubts::told(outcome, address,
+                                               command == Command::Date ? QStringLiteral("修改日期的命令")
+                                                                        : QStringLiteral("修改时间的命令")));
         break;
     default: Prompt::inform(this, QStringLiteral("通信失败!请重试！")); break;
     }

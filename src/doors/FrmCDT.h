@@ -5,11 +5,11 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTimeEdit;
+class TimeBox;
 class QToolButton;
 
 // 修改卡机日期时间: sets one controller's calendar date or its time of day
@@ -29,10 +29,10 @@ private:
     QComboBox* Combo1 = nullptr;  // the controller addresses
     QGroupBox* Frame1 = nullptr;  // the date group
     QLabel* Label3 = nullptr;  // "日期："
-    QDateEdit* DTP1 = nullptr;  // the new date
+    DateBox* DTP1 = nullptr;  // the new date
     QGroupBox* Frame2 = nullptr;  // the time group
     QLabel* Label5 = nullptr;  // "时间："
-    QTimeEdit* DTX2 = nullptr;  // the new time
+    TimeBox* DTX2 = nullptr;  // the new time
     QPushButton* Command1 = nullptr;  // "修改日期"
     QPushButton* Command2 = nullptr;  // "修改时间"
     QToolButton* Picture1 = nullptr;  // "关闭"

@@ -1,6 +1,7 @@
 #include "doors/FrmSysInf.h"
 
 #include "db/DoorAddresses.h"
+#include "ui/Prompter.h"
 #include "session/Session.h"
 #include "doors/ControllerLine.h"
 #include "ui/ExchangeGuard.h"
@@ -56,7 +57,7 @@ FrmSysInf::FrmSysInf(QWidget* parent) : LineDialog(parent)
     root->setData(0, kKeyRole, QStringLiteral("Root"));
     setPicture(root, QStringLiteral("closed"));
     int n = 0;
-    for (int address : DoorAddresses::list(Session::db())) {
+    for (int address : Prompt::toldIfFailed(this, DoorAddresses::list(Session::db()))) {
         auto* node = new QTreeWidgetItem(root, {QString::number(address)});
         node->setData(0, kKeyRole, QStringLiteral("Root%1").arg(++n));
         setPicture(node, QStringLiteral("info1"));
@@ -118,7 +119,7 @@ void FrmSysInf::nodeClicked(QTreeWidgetItem* node)
         ListView1->clear();
         const QString silent = QStringLiteral("通信不通");
         ListView1->addItem(r.outcome == LineOutcome::PortNotOpen ? LineWords::portNotOpen(Session::lineParams(), silent)
-                           : r.outcome == LineOutcome::Disturbed ? disturbedLine(address)
+                           : r.outcome == LineOutcome::Disturbed || r.outcome == LineOutcome::NotSent ? disturbedLine(address)
                                                                  : silent);
         return;
     }

@@ -119,7 +119,7 @@ Frmdoor::Frmdoor(QWidget* parent) : LineDialog(parent)
 
     Comm = port();
 
-    Cdw->addItems(LegacyDoors::departments(Session::db()));
+    Cdw->addItems(Prompt::toldIfFailed(this, LegacyDoors::departments(Session::db())));
     Cdw->setCurrentIndex(-1);
     fillDoors();
 
@@ -142,7 +142,7 @@ void Frmdoor::fillDoors()
 {
     const QSignalBlocker quiet(Cdoor);
     Cdoor->clear();
-    Cdoor->addItems(LegacyDoors::names(Session::db()));
+    Cdoor->addItems(Prompt::toldIfFailed(this, LegacyDoors::names(Session::db())));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
 }
@@ -165,7 +165,7 @@ void Frmdoor::showDoor()
         Prompt::exclaim(this, QStringLiteral("请输入门号!"));
         return;
     }
-    const std::optional<LegacyDoors::Door> d = LegacyDoors::find(Session::db(), name);
+    const std::optional<LegacyDoors::Door> d = Prompt::toldIfFailed(this, LegacyDoors::find(Session::db(), name));
     if (!d)
         return;
     Taddress->setText(QString::number(d->address));
@@ -306,8 +306,8 @@ void Frmdoor::changeDelay()
         outcome = DelayTime(*Comm, *address, lockNo(), seconds);
         Comm->close();
     }
-    if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-        Prompt::inform(this, LineDoubts::message(*doubt, *address, QStringLiteral("修改延迟时间的命令")));
+    if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("修改延迟时间的命令"))) {
+        Prompt::inform(this, *text);
         return;
     }
     if (outcome != LineOutcome::Ok) {
@@ -355,8 +355,8 @@ void Frmdoor::initialise()
     if (outcome == LineOutcome::Ok) {
         Prompt::exclaim(this, QStringLiteral("初始化成功"));
         mesg->clear();
-    } else if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-        Prompt::exclaim(this, LineDoubts::message(*doubt, *address, QStringLiteral("初始化命令")));
+    } else if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("初始化命令"))) {
+        Prompt::exclaim(this, *text);
     } else {
         Prompt::exclaim(this, QStringLiteral("初始化出错..."));
     }

@@ -139,7 +139,7 @@ QList<QWidget*> Frmdoors::exchangeControls() const
 void Frmdoors::fillAddresses()
 {
     Cdoor->clear();
-    for (int a : DoorAddresses::list(Session::db()))
+    for (int a : Prompt::toldIfFailed(this, DoorAddresses::list(Session::db())))
         Cdoor->addItem(QString::number(a));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
@@ -175,7 +175,8 @@ void Frmdoors::showController()
     ListView1->clear();
     bool ok = false;
     const int address = Cdoor->currentText().trimmed().toInt(&ok);
-    const std::optional<DoorRow> row = ok ? DoorsTable::find(Session::db(), address) : std::nullopt;
+    const std::optional<DoorRow> row = ok ? Prompt::toldIfFailed(this, DoorsTable::find(Session::db(), address))
+                                          : std::nullopt;
     if (!row) {
         for (int lock = 0; lock < 2; ++lock) {
             Clkn1[lock]->setChecked(false);
@@ -214,7 +215,7 @@ void Frmdoors::showController()
     // answer leaves the list empty.
     if (r.outcome == LineOutcome::PortNotOpen && LineWords::heldByAnotherWindow(Session::lineParams()))
         Prompt::exclaim(this, LineWords::portNotOpen(Session::lineParams()));
-    else if (r.outcome == LineOutcome::Disturbed)
+    else if (r.outcome == LineOutcome::Disturbed || r.outcome == LineOutcome::NotSent)
         Prompt::exclaim(this, disturbedLine(address));
     if (!r.ok())
         return;
@@ -310,7 +311,13 @@ void Frmdoors::remove()
         return;
     bool ok = false;
     const int address = text.toInt(&ok);
-    const bool existed = ok && DoorsTable::find(Session::db(), address);
+    const Fetched<std::optional<DoorRow>> door =
+        ok ? DoorsTable::find(Session::db(), address) : Fetched<std::optional<DoorRow>>();
+    if (!door.ok()) {
+        Prompt::databaseFailed(this, door.failure);
+        return;
+    }
+    const bool existed = door.value.has_value();
     if (ok) {
         const DoorsTable::Result r = DoorsTable::remove(Session::db(), address);
         if (!r.ok()) {
@@ -351,8 +358,8 @@ void Frmdoors::initialise()
         Prompt::exclaim(this, LineWords::portNotOpen(Session::lineParams()));
     else if (outcome == LineOutcome::Ok)
         Prompt::exclaim(this, QStringLiteral("初始化成功"));
-    else if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome))
-        Prompt::exclaim(this, LineDoubts::message(*doubt, *address, QStringLiteral("初始化命令")));
+    else if (const std::optional<QString> text = LineDoubts::told(outcome, *address, QStringLiteral("初始化命令")))
+        Prompt::exclaim(this, *text);
     else
         Prompt::exclaim(this, QStringLiteral("初始化出错..."));
 }
@@ -391,8 +398,9 @@ void Frmdoors::changeDelays()
             BusyCursor busy;
             outcome = DelayTime(*Comm, *address, lock + 1, seconds);
         }
-        if (const std::optional<LineDoubt> doubt = LineDoubts::of(outcome)) {
-            Prompt::inform(this, LineDoubts::message(*doubt, *address, QStringLiteral("修改%1延迟时间的命令").arg(names[lock])));
+        if (const std::optional<QString> text =
+                LineDoubts::told(outcome, *address, QStringLiteral("修改%1延迟时间的命令").arg(names[lock]))) {
+            Prompt::inform(this, *text);
             continue;
         }
         if (outcome != LineOutcome::Ok) {

@@ -75,12 +75,12 @@ Frmspe::Frmspe(QWidget* parent) : LineDialog(parent)
     connect(Copen, &QPushButton::clicked, this, &Frmspe::open);
     connect(Command1, &QPushButton::clicked, this, &Frmspe::close);
 
-    const QList<int> addresses = DoorAddresses::list(Session::db());
-    for (int a : addresses)
+    const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+    for (int a : Prompt::toldIfFailed(parentWidget(), addresses))
         Cdoor->addItem(QString::number(a));
     Cdoor->setCurrentIndex(-1);
     Cdoor->clearEditText();
-    if (addresses.isEmpty())
+    if (addresses.ok() && addresses.value.isEmpty())
         Prompt::exclaim(parentWidget(), QStringLiteral(" 请先在系统设置里配置门锁"));
     BoxNames::fromLabels(this);
 }
@@ -97,7 +97,10 @@ void Frmspe::open()
         return;
     }
     const std::optional<int> address = NumberText::address(text);
-    if (!address || !DoorsTable::find(Session::db(), *address))
+    if (!address)
+        return;
+    const Fetched<std::optional<DoorRow>> door = DoorsTable::find(Session::db(), *address);
+    if (!Prompt::toldIfFailed(this, door))
         return;
     // Only the lock the operator chose is ever opened.
     const int lock = Option1[0]->isChecked() ? 1 : Option1[1]->isChecked() ? 2 : 0;
@@ -123,9 +126,11 @@ void Frmspe::open()
     case LineOutcome::WrongAnswer:
     case LineOutcome::Late:
     case LineOutcome::Disturbed:
-        // The press may have reached the controller: the lock may well be open.
+    case LineOutcome::NotSent:
+        // Unless it never went out, the press may have reached the
+        // controller: the lock may well be open.
         comm->close();
-        Prompt::exclaim(this, LineDoubts::message(*LineDoubts::of(outcome), *address, QStringLiteral("开锁命令")));
+        Prompt::exclaim(this, *LineDoubts::told(outcome, *address, QStringLiteral("开锁命令")));
         break;
     case LineOutcome::NoAnswer:
         // The port stays open; the next press empties it before it sends.

@@ -24,27 +24,30 @@ using BoundQuery::run;
 
 namespace LegacyDoors {
 
-QStringList names(QSqlDatabase db)
+Fetched<QStringList> names(QSqlDatabase db)
 {
     return BoundQuery::firstColumn(db, QStringLiteral("SELECT 门号 FROM doors"));
 }
 
-QStringList departments(QSqlDatabase db)
+Fetched<QStringList> departments(QSqlDatabase db)
 {
     return BoundQuery::firstColumn(db, QStringLiteral("SELECT 部门 FROM department"));
 }
 
-std::optional<Door> find(QSqlDatabase db, const QString& name)
+Fetched<std::optional<Door>> find(QSqlDatabase db, const QString& name)
 {
+    using Read = Fetched<std::optional<Door>>;
     QSqlQuery q(db);
-    if (!run(q, QStringLiteral("SELECT 门号, 地址, 延迟, lockno FROM doors WHERE 门号 = ?"), {name}) || !q.next())
-        return std::nullopt;
+    if (!run(q, QStringLiteral("SELECT 门号, 地址, 延迟, lockno FROM doors WHERE 门号 = ?"), {name}))
+        return Read::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Read::refused(q) : Read::found(std::nullopt);
     Door d;
     d.name = q.value(0).toString();
     d.address = q.value(1).toInt();
     d.delay = q.value(2);
     d.lockNo = q.value(3).toInt();
-    return d;
+    return Read::found(d);
 }
 
 Result add(QSqlDatabase db, const Door& door)

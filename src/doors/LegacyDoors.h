@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -19,9 +20,9 @@ struct Door {
     int lockNo = 1;
 };
 
-QStringList names(QSqlDatabase db);
-QStringList departments(QSqlDatabase db);
-std::optional<Door> find(QSqlDatabase db, const QString& name);
+Fetched<QStringList> names(QSqlDatabase db);
+Fetched<QStringList> departments(QSqlDatabase db);
+Fetched<std::optional<Door>> find(QSqlDatabase db, const QString& name);
 
 enum class Outcome { Done, Duplicate, Failed };
 struct Result {

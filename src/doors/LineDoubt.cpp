@@ -27,4 +27,23 @@ QString message(LineDoubt doubt, int address, const QString& command)
     return cause(doubt, address) + QStringLiteral("，%1可能已经执行，也可能没有，请检查后再试一次！").arg(command);
 }
 
+QString twoAnswers(int address)
+{
+    return QStringLiteral("%1号门对同一命令应答了两次，线路上可能有两台地址相同的门禁控制器，请检查！").arg(address);
+}
+
+QString notSent(int address, const QString& command)
+{
+    return disturbedLine(address) + QStringLiteral("，%1没有发出，请稍后再试！").arg(command);
+}
+
+std::optional<QString> told(LineOutcome outcome, int address, const QString& command)
+{
+    if (outcome == LineOutcome::NotSent)
+        return notSent(address, command);
+    if (const std::optional<LineDoubt> doubt = of(outcome))
+        return message(*doubt, address, command);
+    return std::nullopt;
+}
+
 }  // namespace LineDoubts

@@ -22,4 +22,15 @@ QString cause(LineDoubt doubt, int address);
 // out, and to check before trying again.
 QString message(LineDoubt doubt, int address, const QString& command);
 
+// A controller whose answer to one command came twice (it answered again,
+// or another device of its address did): told once a run.
+QString twoAnswers(int address);
+
+// A command that never went out because the line would not fall quiet:
+// "3号门线路上有干扰，初始化命令没有发出，请稍后再试！"
+QString notSent(int address, const QString& command);
+// What the operator is told of a command that failed in one of these two
+// ways; nothing for any other outcome.
+std::optional<QString> told(LineOutcome outcome, int address, const QString& command);
+
 }  // namespace LineDoubts

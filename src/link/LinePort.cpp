@@ -65,8 +65,10 @@ QString ownerKey(const QString& device)
 }  // namespace
 
 // Whether the line's last exchange ended clean, and if not, since when it
-// has been quiet. Kept per device, so that it outlives the port object
-// that opened the device.
+// has been quiet; and which bytes an answer to the frame sent last may
+// hold. Kept per device, so that it outlives the port object that opened
+// the device. Every moment here is one at which bytes came, as the
+// transport stamped them: the event loop may come back long after.
 struct LinePort::LineQuiet {
     static QHash<QString, LineQuiet>& of()
     {
@@ -77,44 +79,29 @@ struct LinePort::LineQuiet {
     bool settled = true;
     bool heard = false;  // bytes came since the exchange went wrong
     milliseconds wait{0};
-    Mark failed;  // since the exchange went wrong
-    Mark since;   // since the exchange went wrong, or since the last byte after that
+    microseconds failedAt{0};   // when the exchange went wrong
+    microseconds quietFrom{0};  // since then, or since the last byte that came after that
 
-    // An answer is taken the moment its last byte came; until watchUntil
-    // a byte more means it was not its device's alone.
-    std::optional<microseconds> watchUntil;
-    milliseconds watchWait{0};  // that answer's own wait
+    // No device can answer a frame before the frame itself has crossed
+    // the line: what came earlier belongs to what went before.
+    microseconds answerFrom{std::numeric_limits<microseconds::rep>::min()};
+    // An answer taken whole: a byte within a few character times of its
+    // last one, before the next frame could have been answered, means that
+    // a second answer to the same command came (another device answered
+    // too, or the same one twice).
+    struct Watch {
+        quint8 address = 0;
+        microseconds end{0};
+    };
+    std::optional<Watch> watch;
+    // A second answer's bytes follow each other back to back; they are
+    // dropped for as long as they do.
+    std::optional<microseconds> secondUntil;
 
     milliseconds needed() const
     {
         const std::optional<milliseconds> bound = LineWaits::bound();
         return bound ? std::min(wait, *bound) : wait;
-    }
-
-    // Settles the watch the last answer left as far as it can be now:
-    // bytes that came since mean that answer was not its device's alone,
-    // and the line waits for quiet before the next frame. True while the
-    // watch still runs.
-    static bool watchOpen(LinePort& port)
-    {
-        LineQuiet* q = port.line();
-        if (!q || !q->watchUntil)
-            return false;
-        if (port.transport_->bytesAvailable() > 0) {
-            q->watchUntil.reset();
-            port.unsettle(q->watchWait);
-            return false;
-        }
-        if (lineNow() < *q->watchUntil)
-            return true;
-        q->watchUntil.reset();
-        return false;
-    }
-    // Waits out a watch that still runs: a few character times at most.
-    static void closeWatch(LinePort& port)
-    {
-        while (watchOpen(port))
-            port.waitLoop(1, *port.line()->watchUntil - lineNow(), Waiting::Yield);
     }
 };
 
@@ -141,6 +128,7 @@ LinePort::LinePort(std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), transport_(std::move(transport))
 {
     connect(transport_.get(), &SerialTransport::readyRead, this, &LinePort::onReadyRead);
+    connect(transport_.get(), &SerialTransport::failed, this, [this](const QString& reason) { lossReason_ = reason; });
 }
 
 LinePort::~LinePort()
@@ -176,7 +164,8 @@ OpenResult LinePort::open(const LineParams& params)
     }
     r.device = PortName::device(params.portNo, params.programFolder);
     const QString key = ownerKey(r.device);
-    if (owners().contains(key)) {
+    // A port opening its lost device again still holds it.
+    if (owners().contains(key) && owners().value(key) != this) {
         r.status = OpenStatus::HeldByAnotherWindow;
         return r;
     }
@@ -189,7 +178,11 @@ OpenResult LinePort::open(const LineParams& params)
         r.status = OpenStatus::CannotOpen;
         return r;
     }
+    releaseDevice();
     owners().insert(key, this);
+    charUs_ = format->bitsPerByte() * 1e6 / double(std::max(1, format->baud));
+    params_ = params;
+    lossReason_.clear();
     settle_ = microseconds(static_cast<qint64>(
         std::ceil(kSettleCharacters * format->bitsPerByte() * 1e6 / double(std::max(1, format->baud)))));
     device_ = r.device;
@@ -198,24 +191,47 @@ OpenResult LinePort::open(const LineParams& params)
     return r;
 }
 
+void LinePort::releaseDevice()
+{
+    // Every key of this port goes: the device may have gone away meanwhile
+    // and no longer resolve to the path it was held under.
+    for (auto it = owners().begin(); it != owners().end();) {
+        if (it.value() == this)
+            it = owners().erase(it);
+        else
+            ++it;
+    }
+}
+
 void LinePort::close()
 {
-    if (!device_.isEmpty()) {
-        const QString key = ownerKey(device_);
-        if (owners().value(key) == this)
-            owners().remove(key);
-        // The key is also dropped when the device went away meanwhile and
-        // no longer resolves to the same path.
-        for (auto it = owners().begin(); it != owners().end();) {
-            if (it.value() == this)
-                it = owners().erase(it);
-            else
-                ++it;
-        }
-    }
+    releaseDevice();
     device_.clear();
     key_.clear();
+    lossReason_.clear();
     transport_->close();
+}
+
+PortState LinePort::state() const
+{
+    if (device_.isEmpty())
+        return PortState::Closed;
+    return transport_->isOpen() ? PortState::Open : PortState::Lost;
+}
+
+OpenResult LinePort::reopen()
+{
+    if (state() != PortState::Lost) {
+        OpenResult r;
+        r.status = isOpen() ? OpenStatus::AlreadyOpen : OpenStatus::CannotOpen;
+        r.device = device_;
+        return r;
+    }
+    transport_->close();
+    const OpenResult r = open(params_);
+    if (!r.ok() && !r.detail.isEmpty())
+        lossReason_ = r.detail;
+    return r;
 }
 
 LinePort::LineQuiet* LinePort::line() const
@@ -223,17 +239,53 @@ LinePort::LineQuiet* LinePort::line() const
     return key_.isEmpty() ? nullptr : &LineQuiet::of()[key_];
 }
 
-void LinePort::onReadyRead()
+microseconds LinePort::lineTime(qsizetype bytes) const
+{
+    return microseconds(static_cast<qint64>(std::floor(double(bytes) * charUs_)));
+}
+
+void LinePort::pull()
+{
+    for (const SerialTransport::Piece& p : transport_->take())
+        admit(p.bytes, p.at);
+}
+
+void LinePort::admit(QByteArrayView bytes, microseconds at)
 {
     LineQuiet* q = line();
-    if (q && !q->settled) {
-        // The rest of an answer given up: nobody's answer now.
-        transport_->clearReceive();
-        q->heard = true;
-        q->since.restart();
+    if (!q)
         return;
+    for (const char b : bytes) {
+        if (!q->settled) {
+            // The rest of an answer given up: nobody's answer now.
+            q->heard = true;
+            q->quietFrom = std::max(q->quietFrom, at);
+        } else if (q->secondUntil && at <= *q->secondUntil) {
+            q->secondUntil = at + settle_;
+        } else if (at < q->answerFrom) {
+            if (q->watch && at <= q->watch->end) {
+                doubled_ = q->watch->address;
+                q->secondUntil = at + settle_;
+            }
+            // Otherwise a stray byte between two commands: no one's.
+        } else {
+            rx_.append(b);
+            rxAt_.append(at);
+        }
     }
-    emit bytesArrived();
+}
+
+void LinePort::dropReceived(qsizetype count)
+{
+    rx_.remove(0, count);
+    rxAt_.remove(0, count);
+}
+
+void LinePort::onReadyRead()
+{
+    pull();
+    if (!rx_.isEmpty())
+        emit bytesArrived();
 }
 
 void LinePort::unsettle(milliseconds wait)
@@ -244,11 +296,21 @@ void LinePort::unsettle(milliseconds wait)
     q->wait = q->settled ? wait : std::max(q->wait, wait);
     if (q->settled) {
         q->heard = false;
-        q->failed.restart();
+        q->failedAt = lineNow();
     }
     q->settled = false;
-    q->since.restart();
+    q->quietFrom = lineNow();
+    q->watch.reset();
+    q->secondUntil.reset();
+    rx_.clear();
+    rxAt_.clear();
     transport_->clearReceive();
+}
+
+std::optional<quint8> LinePort::takeDoubled()
+{
+    pull();
+    return std::exchange(doubled_, std::nullopt);
 }
 
 // `waited`: how long the caller has waited for the quiet so far; a wait
@@ -258,18 +320,15 @@ LinePort::QuietState LinePort::quietState(microseconds waited)
     LineQuiet* q = line();
     if (!q || !isOpen())
         return QuietState::Closed;
+    pull();
     if (q->settled)
         return QuietState::Quiet;
-    if (transport_->bytesAvailable() > 0) {
-        transport_->clearReceive();
-        q->heard = true;
-        q->since.restart();
-    }
-    if (q->since.elapsed() >= q->needed()) {
+    const microseconds now = lineNow();
+    if (now - q->quietFrom >= q->needed()) {
         q->settled = true;
         return QuietState::Quiet;
     }
-    if (std::min(waited, q->failed.elapsed()) >= kDisturbedAfter * q->needed()) {
+    if (std::min(waited, now - q->failedAt) >= kDisturbedAfter * q->needed()) {
         q->settled = true;
         return QuietState::Disturbed;
     }
@@ -279,9 +338,9 @@ LinePort::QuietState LinePort::quietState(microseconds waited)
 bool LinePort::quiet()
 {
     const LineQuiet* q = line();
-    if (!q || LineQuiet::watchOpen(*this))
+    if (!q)
         return false;
-    const QuietState state = quietState(q->failed.elapsed());
+    const QuietState state = quietState(lineNow() - q->failedAt);
     disturbed_ = state == QuietState::Disturbed;
     return state == QuietState::Quiet || state == QuietState::Disturbed;
 }
@@ -294,9 +353,10 @@ LinePort::QuietState LinePort::waitQuiet()
         if (state != QuietState::Waiting)
             return state;
         const LineQuiet* q = line();
+        const microseconds now = lineNow();
         const microseconds left =
-            std::min<microseconds>(q->needed() - q->since.elapsed(),
-                                   kDisturbedAfter * q->needed() - std::min(start.elapsed(), q->failed.elapsed()));
+            std::min<microseconds>(q->needed() - (now - q->quietFrom),
+                                   kDisturbedAfter * q->needed() - std::min(start.elapsed(), now - q->failedAt));
         LineClock::line().yieldFor(std::max<microseconds>(left, 1ms));
     }
 }
@@ -306,7 +366,6 @@ QuietEnd LinePort::quietAfterFailure()
     if (!isOpen() || busy())
         return QuietEnd::Silent;
     BusyScope scope(this);
-    LineQuiet::closeWatch(*this);
     if (waitQuiet() == QuietState::Disturbed)
         return QuietEnd::Disturbed;
     const LineQuiet* q = line();
@@ -323,12 +382,15 @@ bool LinePort::answerEnded(milliseconds wait, Waiting waiting)
 {
     if (!isOpen())
         return false;
-    bool more = transport_->bytesAvailable() > 0;
-    if (!more) {
+    // Watched from when the last byte read came, not from when the
+    // program read it: what came later than that is no part of it.
+    const microseconds end = lastReadAt_ + std::max<microseconds>(settle_, kStreamSettle);
+    pull();
+    if (rx_.isEmpty() && lineNow() < end) {
         BusyScope scope(this);
-        more = waitLoop(1, std::max<microseconds>(settle_, kStreamSettle), waiting);
+        waitLoop(1, end - lineNow(), waiting);
     }
-    if (!more)
+    if (rxAt_.isEmpty() || rxAt_.front() > end)
         return true;
     unsettle(wait);
     return false;
@@ -339,21 +401,47 @@ bool LinePort::isOpen() const
     return transport_->isOpen();
 }
 
-qsizetype LinePort::bytesAvailable() const
+qsizetype LinePort::bytesAvailable()
 {
-    return transport_->bytesAvailable();
+    pull();
+    return rx_.size();
 }
 
 QByteArray LinePort::read(qsizetype maxBytes)
 {
-    return transport_->read(maxBytes);
+    pull();
+    const qsizetype n = maxBytes <= 0 ? rx_.size() : std::min(maxBytes, rx_.size());
+    const QByteArray out = rx_.first(n);
+    if (n > 0)
+        lastReadAt_ = rxAt_.at(n - 1);
+    dropReceived(n);
+    return out;
 }
 
 void LinePort::clear()
 {
-    LineQuiet::watchOpen(*this);
+    pull();
+    rx_.clear();
+    rxAt_.clear();
     transport_->clearReceive();
     transport_->clearTransmit();
+}
+
+bool LinePort::writeFrame(QByteArrayView frame, bool emptyBuffers)
+{
+    // Whatever the port holds by now came before the frame went out.
+    transport_->waitForReadyRead(0);
+    pull();
+    LineQuiet* q = line();
+    const QByteArray before = std::exchange(rx_, {});
+    const QList<microseconds> beforeAt = std::exchange(rxAt_, {});
+    q->answerFrom = lineNow() + lineTime(frame.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        admit(QByteArrayView(before).sliced(i, 1), beforeAt.at(i));
+    transport_->clearReceive();
+    if (emptyBuffers)
+        transport_->clearTransmit();
+    return transport_->write(frame);
 }
 
 bool LinePort::send(QByteArrayView frame, bool emptyBuffers)
@@ -362,16 +450,12 @@ bool LinePort::send(QByteArrayView frame, bool emptyBuffers)
         return false;
     {
         BusyScope scope(this);
-        LineQuiet::closeWatch(*this);
         const QuietState state = waitQuiet();
         disturbed_ = state == QuietState::Disturbed;
         if (state != QuietState::Quiet)
             return false;
     }
-    transport_->clearReceive();
-    if (emptyBuffers)
-        transport_->clearTransmit();
-    return transport_->write(frame);
+    return writeFrame(frame, emptyBuffers);
 }
 
 bool LinePort::waitForBytes(qsizetype count, milliseconds timeout, Waiting waiting)
@@ -387,24 +471,19 @@ bool LinePort::waitForBytes(qsizetype count, milliseconds timeout, Waiting waiti
 
 bool LinePort::waitLoop(qsizetype count, microseconds timeout, Waiting waiting)
 {
-    const Mark clock;
+    const microseconds start = lineNow();
     const std::optional<milliseconds> bound = LineWaits::bound();
-    // Since the last byte came in (or the wait began).
-    Mark quiet;
-    qsizetype seen = transport_->bytesAvailable();
     for (;;) {
         if (!transport_->isOpen())
             return false;
-        const qsizetype have = transport_->bytesAvailable();
-        if (have >= count)
+        pull();
+        if (rx_.size() >= count)
             return true;
-        if (have != seen) {
-            seen = have;
-            quiet.restart();
-        }
-        microseconds left = timeout - clock.elapsed();
+        const microseconds now = lineNow();
+        microseconds left = timeout - (now - start);
+        // A bound counts from the start or from the last byte that came.
         if (bound)
-            left = std::min<microseconds>(left, *bound - quiet.elapsed());
+            left = std::min<microseconds>(left, *bound - (now - std::max(start, rxAt_.isEmpty() ? start : rxAt_.back())));
         if (left <= microseconds(0))
             return false;
         if (waiting == Waiting::Yield)
@@ -414,27 +493,14 @@ bool LinePort::waitLoop(qsizetype count, microseconds timeout, Waiting waiting)
     }
 }
 
-std::optional<qsizetype> LinePort::pauseWatching(qsizetype awaited, milliseconds length)
+void LinePort::pauseFor(milliseconds length)
 {
-    const Mark pause;
-    std::optional<microseconds> answered;  // when the awaited bytes were in
-    qsizetype withAnswer = 0;
-    for (;;) {
-        const qsizetype have = transport_->bytesAvailable();
-        if (!answered && have >= awaited)
-            answered = pause.elapsed();
-        const bool settling = answered && pause.elapsed() - *answered <= settle_;
-        if (settling)
-            withAnswer = have;
-        const microseconds left = length - pause.elapsed();
-        if (left <= microseconds(0) || !transport_->isOpen())
-            break;
-        LineClock::line().blockFor(settling ? settle_ : left,
-                                   [this](int ms) { transport_->waitForReadyRead(std::max(1, ms)); });
-    }
-    if (!answered || pause.elapsed() - *answered <= settle_)
-        return std::nullopt;
-    return withAnswer;
+    const microseconds end = lineNow() + length;
+    // The port is asked while the pause lasts, so that what comes is
+    // stamped with its time.
+    for (microseconds now = lineNow(); now < end && transport_->isOpen(); now = lineNow())
+        LineClock::line().blockFor(end - now, [this](int ms) { transport_->waitForReadyRead(std::max(1, ms)); });
+    pull();
 }
 
 ExchangeResult LinePort::exchange(QByteArrayView frame, const ExchangeOptions& options)
@@ -449,75 +515,59 @@ ExchangeResult LinePort::exchange(QByteArrayView frame, const ExchangeOptions& o
         return r;
     }
     BusyScope scope(this);
-    // The last answer's watch, when it still runs, goes on while this frame
-    // goes out.
-    const std::optional<microseconds> overlap =
-        LineQuiet::watchOpen(*this) ? std::exchange(line()->watchUntil, std::nullopt) : std::nullopt;
     switch (waitQuiet()) {
     case QuietState::Quiet: break;
-    case QuietState::Disturbed: r.status = ExchangeStatus::Disturbed; return r;
+    case QuietState::Disturbed: r.status = ExchangeStatus::NotSent; return r;
     default: r.status = ExchangeStatus::PortNotOpen; return r;
     }
-    transport_->clearReceive();
-    if (options.emptyBuffers)
-        transport_->clearTransmit();
-    if (!transport_->write(frame)) {
+    if (!writeFrame(frame, options.emptyBuffers)) {
         r.status = ExchangeStatus::WriteFailed;
         return r;
     }
     // A late answer can come as late as the whole wait after the write.
     const milliseconds ownWait = options.timeout + (options.pauseOneSecond ? milliseconds(1000) : milliseconds(0));
-    // What comes before the watch ends is still the last answer's: it was
-    // not its device's alone, and the line quiets down after this exchange.
-    // The bytes of that second answer follow each other back to back, and
-    // are dropped as long as they do (within this exchange's wait).
-    bool lastNotAlone = false;
-    const Mark written;
-    for (std::optional<microseconds> until = overlap;
-         until && lineNow() < *until && waitLoop(1, *until - lineNow(), Waiting::Yield);) {
-        transport_->clearReceive();
-        lastNotAlone = true;
-        if (written.elapsed() < options.timeout)
-            until = lineNow() + settle_;
-    }
     const qsizetype awaited = std::max(1, options.awaitedBytes);
-    // A length given is the whole answer: a byte more and the bytes are
-    // not this device's alone.
-    const bool exact = options.read == ReadMode::OneByte || options.read == ReadMode::Exact;
-    // A device may answer within the pause: what came once its answer's
-    // settle was over is no part of the answer, as it would not be had the
-    // exchange been waiting (it would have ended at the settle).
-    std::optional<qsizetype> withAnswer =
-        options.pauseOneSecond ? pauseWatching(awaited, LineWaits::pause(seconds(1))) : std::nullopt;
-    if (!withAnswer) {
-        if (!waitLoop(awaited, duration_cast<microseconds>(options.timeout), Waiting::Yield)) {
-            r.status = isOpen() ? ExchangeStatus::TimedOut : ExchangeStatus::PortNotOpen;
-            unsettle(ownWait);
-            return r;
-        }
-        if (exact)
-            withAnswer = std::max(awaited, transport_->bytesAvailable());
-        else
-            withAnswer = options.read == ReadMode::All ? transport_->bytesAvailable() : awaited;
-    }
-    if (exact && *withAnswer > awaited) {
-        r.reply = transport_->read(0);
-        r.status = afterWrongBytes(ownWait);
+    if (options.pauseOneSecond)
+        pauseFor(LineWaits::pause(seconds(1)));
+    if (!waitLoop(awaited, duration_cast<microseconds>(options.timeout), Waiting::Yield)) {
+        r.status = isOpen() ? ExchangeStatus::TimedOut : ExchangeStatus::PortNotOpen;
+        unsettle(ownWait);
         return r;
     }
-    // What came after the answer stays for the next exchange to empty.
-    r.reply = transport_->read(options.read == ReadMode::Awaited ? awaited : *withAnswer);
     const quint8 address = frame.isEmpty() ? 0 : static_cast<quint8>(frame.front());
+    // A length given is the whole answer: bytes that came on its heels are
+    // a second answer, or not this device's answer alone. What came later
+    // is nobody's (the program may only now have looked).
+    const bool exact = options.read == ReadMode::OneByte || options.read == ReadMode::Exact;
+    qsizetype taken = options.read == ReadMode::All ? rx_.size() : awaited;
+    QByteArray second;
+    if (exact) {
+        qsizetype more = awaited;
+        while (more < rx_.size() && rxAt_.at(more) <= rxAt_.at(more - 1) + settle_)
+            ++more;
+        second = rx_.sliced(awaited, more - awaited);
+        if (!second.isEmpty() && second != rx_.first(std::min(second.size(), awaited))) {
+            r.reply = rx_.first(more);
+            r.status = afterWrongBytes(ownWait);
+            return r;
+        }
+        taken = more;
+    }
+    r.reply = rx_.first(exact ? awaited : taken);
+    lastReadAt_ = rxAt_.at(taken - 1);
+    dropReceived(exact ? rx_.size() : taken);
+    line()->watch.reset();
     if (options.checkAddress && (r.reply.isEmpty() || static_cast<quint8>(r.reply.front()) != address)) {
         r.status = afterWrongBytes(ownWait);
         return r;
     }
     r.status = ExchangeStatus::Ok;
-    if (lastNotAlone) {
-        unsettle(ownWait);
+    if (!second.isEmpty()) {
+        r.doubled = true;
+        doubled_ = address;
+        line()->secondUntil = lastReadAt_ + settle_;
     } else if (exact) {
-        line()->watchUntil = lineNow() + settle_;
-        line()->watchWait = ownWait;
+        line()->watch = LineQuiet::Watch{address, lastReadAt_ + settle_};
     }
     return r;
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -37,6 +38,11 @@ struct OpenResult {
     QString detail;
     bool ok() const { return status == OpenStatus::Opened || status == OpenStatus::AlreadyOpen; }
 };
+
+// Closed until opened; Lost once the device failed under the open port
+// (pulled out, its terminal closed, a read or write refused): the port
+// then sends nothing, but still holds the line for its window.
+enum class PortState { Closed, Open, Lost };
 
 // How much of the reply one exchange takes from the receive buffer.
 enum class ReadMode {
@@ -79,12 +85,13 @@ enum class ExchangeStatus {
     // Not this device's answer alone: the first byte is not the address,
     // or more bytes came than the answer holds. The bytes are in `reply`.
     WrongAddress,
-    // The line would not fall quiet: before the write, after an exchange
-    // that went wrong, or after bytes that were not this device's answer,
-    // bytes kept coming for a few times the failed exchange's own wait. In
-    // the first case nothing was sent; in the second the device may have
-    // carried the command out.
+    // The line would not fall quiet after bytes that were not this
+    // device's answer: bytes kept coming for a few times the exchange's own
+    // wait. The device may have carried the command out.
     Disturbed,
+    // The line would not fall quiet before the write (after an earlier
+    // exchange went wrong): nothing was sent.
+    NotSent,
 };
 
 // How the quiet after a failed exchange ended.
@@ -97,6 +104,9 @@ enum class QuietEnd {
 struct ExchangeResult {
     ExchangeStatus status = ExchangeStatus::PortNotOpen;
     QByteArray reply;
+    // The same answer came twice (the device, or another of its address,
+    // answered again): the command was taken all the same.
+    bool doubled = false;
     bool ok() const { return status == ExchangeStatus::Ok; }
 };
 
@@ -115,13 +125,23 @@ enum class Waiting {
 // not bound by the exclusive open).
 //
 // Waits measure elapsed time on a monotonic clock, so a wait that spans
-// midnight or a change of the wall clock still ends after its duration,
-// and a reply is taken once its last awaited byte is in and a short
-// settle has brought nothing more: an answer is exactly its length, and
-// bytes beyond it mean that another device answered too. The settle
-// lasts a few character times at the port's speed: a second answer's
-// bytes follow the first's at once. A test may bound the waits on silence
-// (see LineWaits); the program never does.
+// midnight or a change of the wall clock still ends after its duration.
+//
+// Which answer is whose is told from the moments the bytes came (the
+// transport stamps them), never from when the program got round to
+// reading them: bytes that came before a frame was written belong to what
+// went before and are dropped; no device can answer a frame before the
+// frame has crossed the line at the port's speed, so what came after that
+// belongs to the new frame, however late the program looks. An answer is
+// exactly its length: a byte within a short settle after its last one (a
+// few character times: a second answer follows the first at once) means
+// a second answer to the same command. It is caught where it can be told
+// apart, in its own exchange or because it came before the next frame
+// could have been answered; the next frame is not held back for it, and
+// where it cannot be told apart the answer in hand stands. A byte long
+// after a clean answer is nobody's and is dropped before the next frame.
+// A test may bound the waits on silence (see LineWaits); the program
+// never does.
 //
 // After an exchange that did not end with its whole answer (none, a
 // wrong or short one, one that overshot, a stream that stopped) the
@@ -147,6 +167,11 @@ public:
     void close();
     bool isOpen() const;
     QString device() const { return device_; }
+    PortState state() const;
+    // Why the device was lost, or, once an opening again failed, why that failed.
+    QString lossReason() const { return lossReason_; }
+    // Opens a lost device again, with the parameters of the first opening.
+    OpenResult reopen();
 
     // Sends one frame and takes its reply (see ExchangeOptions). Refused
     // with Busy while this port waits in another exchange.
@@ -190,11 +215,16 @@ public:
     // enough since, or it has been disturbed too long to wait for (see
     // lineDisturbed()); what came meanwhile is thrown away.
     bool quiet();
-    qsizetype bytesAvailable() const;
+    qsizetype bytesAvailable();
     // Up to `maxBytes` bytes; everything there when `maxBytes` <= 0.
     QByteArray read(qsizetype maxBytes = 0);
     // Empties the receive buffer and drops what waits to be sent.
     void clear();
+
+    // The address whose answer came twice since this was last asked: a
+    // second answer caught on the heels of the first, in its own exchange
+    // or before the next frame could have been answered.
+    std::optional<quint8> takeDoubled();
 
     // Whether some port object of this program owns `device`.
     static bool isHeld(const QString& device);
@@ -214,18 +244,37 @@ private:
     // Bytes that were not the device's answer alone: a wrong answer, or a
     // disturbed line when the quiet after them never comes.
     ExchangeStatus afterWrongBytes(std::chrono::milliseconds wait);
-    // The pause after the write, without yielding. When the awaited bytes
-    // came during it and the settle after them is over too, the count of
-    // bytes that came with the answer; otherwise nothing.
-    std::optional<qsizetype> pauseWatching(qsizetype awaited, std::chrono::milliseconds length);
+    // The pause after the write, without yielding; the port is asked all
+    // the while, so that what comes is stamped with its time.
+    void pauseFor(std::chrono::milliseconds length);
+    // Judges what came before the frame (a second answer to the last
+    // command, or stray bytes: neither is kept), then writes it.
+    bool writeFrame(QByteArrayView frame, bool emptyBuffers);
+    // Takes what the transport received and keeps what may be an answer to
+    // the frame sent last (see admit()).
+    void pull();
+    void admit(QByteArrayView bytes, std::chrono::microseconds at);
+    void dropReceived(qsizetype count);
+    // How long `bytes` take on the line at the port's speed.
+    std::chrono::microseconds lineTime(qsizetype bytes) const;
     void onReadyRead();
+    void releaseDevice();
     LineQuiet* line() const;
 
     std::unique_ptr<SerialTransport> transport_;
     QString device_;
     QString key_;
+    LineParams params_;
+    QString lossReason_;
     int busy_ = 0;
     bool disturbed_ = false;
     // How long a whole answer is watched for one more byte.
     std::chrono::microseconds settle_{0};
+    double charUs_ = 0;  // one character's time on the line
+    // What came and may be the answer to the frame sent last, each byte
+    // with the moment it came.
+    QByteArray rx_;
+    QList<std::chrono::microseconds> rxAt_;
+    std::chrono::microseconds lastReadAt_{0};  // when the last byte handed out came
+    std::optional<quint8> doubled_;
 };

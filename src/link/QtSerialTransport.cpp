@@ -2,13 +2,36 @@
 
 #include <QSerialPort>
 
+#include <utility>
+
 namespace {
 
 class QtSerialTransport : public SerialTransport {
 public:
     QtSerialTransport()
     {
-        connect(&port_, &QSerialPort::readyRead, this, &SerialTransport::readyRead);
+        // Bytes are taken from the port the moment it reports them and
+        // stamped then: in a blocking wait that is when they came, and a
+        // reader that gets round to them later still sees that moment.
+        connect(&port_, &QSerialPort::readyRead, this, [this] {
+            const QByteArray bytes = port_.readAll();
+            if (bytes.isEmpty())
+                return;
+            pieces_.append({bytes, LineClock::now()});
+            waiting_ += bytes.size();
+            emit readyRead();
+        });
+        connect(&port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+            // A wait that ran out or a setting the driver ignores leaves the
+            // device working; the others leave a handle on nothing.
+            const bool fatal = e == QSerialPort::ResourceError || e == QSerialPort::ReadError ||
+                               e == QSerialPort::WriteError || e == QSerialPort::DeviceNotFoundError ||
+                               e == QSerialPort::PermissionError || e == QSerialPort::UnknownError;
+            if (fatal && isOpen()) {
+                failed_ = true;
+                emit failed(port_.errorString());
+            }
+        });
     }
 
     bool open(const Config& config, QString* error) override
@@ -33,6 +56,9 @@ public:
         port_.setFlowControl(QSerialPort::NoFlowControl);
         port_.setReadBufferSize(config.inBufSize);
         outBufSize_ = config.outBufSize;
+        failed_ = false;
+        // The error of a device that failed before is no fault of this one.
+        port_.clearError();
         if (!port_.open(QIODevice::ReadWrite)) {
             if (error)
                 *error = port_.errorString();
@@ -52,14 +78,17 @@ public:
     {
         if (port_.isOpen())
             port_.close();
+        dropReceived();
+        failed_ = false;
     }
 
-    bool isOpen() const override { return port_.isOpen(); }
+    bool isOpen() const override { return port_.isOpen() && !failed_; }
 
     void clearReceive() override
     {
-        if (port_.isOpen())
+        if (isOpen())
             port_.clear(QSerialPort::Input);
+        dropReceived();
     }
 
     void clearTransmit() override
@@ -70,7 +99,7 @@ public:
 
     bool write(QByteArrayView bytes) override
     {
-        if (!port_.isOpen() || bytes.size() > outBufSize_)
+        if (!isOpen() || bytes.size() > outBufSize_)
             return false;
         if (port_.write(bytes.data(), bytes.size()) != bytes.size())
             return false;
@@ -82,20 +111,35 @@ public:
         return true;
     }
 
-    qint64 bytesAvailable() override { return port_.isOpen() ? port_.bytesAvailable() : 0; }
+    qint64 bytesAvailable() override { return isOpen() ? waiting_ : 0; }
 
     QByteArray read(qint64 maxBytes) override
     {
-        if (!port_.isOpen())
-            return {};
-        return maxBytes <= 0 ? port_.readAll() : port_.read(maxBytes);
+        const QByteArray out = readPieces(pieces_, maxBytes);
+        waiting_ -= out.size();
+        return out;
     }
 
-    bool waitForReadyRead(int msecs) override { return port_.isOpen() && port_.waitForReadyRead(msecs); }
+    QList<Piece> take() override
+    {
+        waiting_ = 0;
+        return std::exchange(pieces_, {});
+    }
+
+    bool waitForReadyRead(int msecs) override { return isOpen() && port_.waitForReadyRead(msecs); }
 
 private:
+    void dropReceived()
+    {
+        pieces_.clear();
+        waiting_ = 0;
+    }
+
     QSerialPort port_;
+    QList<Piece> pieces_;
+    qint64 waiting_ = 0;
     int outBufSize_ = 512;
+    bool failed_ = false;
 };
 
 std::function<std::unique_ptr<SerialTransport>()>& factory()
@@ -105,6 +149,28 @@ std::function<std::unique_ptr<SerialTransport>()>& factory()
 }
 
 }  // namespace
+
+QByteArray SerialTransport::readPieces(QList<Piece>& pieces, qint64 maxBytes)
+{
+    QByteArray out;
+    while (!pieces.isEmpty() && (maxBytes <= 0 || out.size() < maxBytes)) {
+        Piece& p = pieces.first();
+        const qsizetype n = maxBytes <= 0 ? p.bytes.size() : std::min<qsizetype>(maxBytes - out.size(), p.bytes.size());
+        out += p.bytes.first(n);
+        p.bytes.remove(0, n);
+        if (p.bytes.isEmpty())
+            pieces.removeFirst();
+    }
+    return out;
+}
+
+QList<SerialTransport::Piece> SerialTransport::take()
+{
+    QByteArray bytes = read(0);
+    if (bytes.isEmpty())
+        return {};
+    return {{std::move(bytes), LineClock::now()}};
+}
 
 std::unique_ptr<SerialTransport> makeSerialPortTransport()
 {

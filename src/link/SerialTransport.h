@@ -1,4 +1,5 @@
 #pragma once
+#include "link/LineClock.h"
 #include "link/SerialFormat.h"
 
 #include <QByteArray>
@@ -41,12 +42,32 @@ public:
     virtual qint64 bytesAvailable() = 0;
     // Up to `maxBytes` bytes (everything waiting when `maxBytes` <= 0).
     virtual QByteArray read(qint64 maxBytes) = 0;
+
+    // Bytes as they came, each piece with the moment it arrived on the
+    // line's clock: which command an answer belongs to is told from when
+    // its bytes came, not from when the program got round to reading them.
+    struct Piece {
+        QByteArray bytes;
+        LineClock::Time at{0};
+    };
+    // Everything waiting, oldest first, and the buffer emptied. A port that
+    // learns of bytes only when the program looks stamps them then, the
+    // latest they can have come.
+    virtual QList<Piece> take();
     // Blocks, without running the event loop, until more bytes came or
     // `msecs` passed. True when bytes came.
     virtual bool waitForReadyRead(int msecs) = 0;
 
 signals:
     void readyRead();
+    // The device failed under the open port: it went away (an adapter
+    // pulled, the other end of a terminal closed) or refused a read or a
+    // write. isOpen() is false from then on; only opening it again helps.
+    void failed(const QString& reason);
+
+protected:
+    // Up to `maxBytes` of `pieces` (all when `maxBytes` <= 0), taken off the front.
+    static QByteArray readPieces(QList<Piece>& pieces, qint64 maxBytes);
 };
 
 // The real port, unless a test gave a factory of its own (none: the real

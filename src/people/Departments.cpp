@@ -34,16 +34,9 @@ bool run(QSqlDatabase db, const QString& sql, const QVariantList& values, QStrin
 
 namespace Departments {
 
-QStringList list(QSqlDatabase db)
+Fetched<QStringList> list(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QStringList out;
-    if (q.exec(QStringLiteral("SELECT 部门 FROM department ORDER BY 部门"))) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
+    return BoundQuery::firstColumn(db, QStringLiteral("SELECT 部门 FROM department ORDER BY 部门"));
 }
 
 bool exists(QSqlDatabase db, const QString& name)

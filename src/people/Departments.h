@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -28,7 +29,7 @@ struct Removal : Result {
 };
 
 // Every name, in the order of the names.
-QStringList list(QSqlDatabase db);
+Fetched<QStringList> list(QSqlDatabase db);
 
 bool exists(QSqlDatabase db, const QString& name);
 

@@ -76,7 +76,7 @@ bool Frmbm::databaseReady()
 void Frmbm::fillList()
 {
     list1_->clear();
-    list1_->addItems(Departments::list(db()));
+    list1_->addItems(Prompt::toldIfFailed(this, Departments::list(db())));
 }
 
 QString Frmbm::selectedName() const

@@ -16,12 +16,10 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,7 +38,6 @@ namespace {
 
 // The birth-date picker always holds a date; this one stands for "none"
 // and shows as a blank box.
-const QDate kNoBirthday(1752, 9, 14);
 const QDate kFirstBirthday(2002, 6, 13);
 
 // Shows a picture scaled into the box, keeping its proportions, also after
@@ -241,8 +238,7 @@ void Frmxg::buildControls()
     label(lf, QStringLiteral("出生年月："), R(2, y2, 64, h))->setBuddy(dtpicker2_);
     dtpicker2_->setObjectName(QStringLiteral("DTPicker2"));
     dtpicker2_->setGeometry(R(68, y2, 92, h));
-    dtpicker2_->setMinimumDate(kNoBirthday);
-    dtpicker2_->setSpecialValueText(QStringLiteral(" "));
+    dtpicker2_->allowBlank();   // no birthday
     dtpicker2_->setDate(kFirstBirthday);
     tma_ = textBox(lf, "Tma", R(230, y2, 136, h));
     label(lf, QStringLiteral("婚姻状况："), R(164, y2, 64, h))->setBuddy(tma_);
@@ -432,7 +428,7 @@ void Frmxg::showPerson(const Person& p)
                 clearPicture();
             break;
         case PersonField::Kind::Date:
-            static_cast<QDateEdit*>(fieldControl(f))->setDate(p.birthday.isValid() ? p.birthday : kNoBirthday);
+            static_cast<DateBox*>(fieldControl(f))->setDate(p.birthday);
             break;
         case PersonField::Kind::Text:
             // The card number box keeps what was typed or picked.
@@ -452,8 +448,7 @@ Person Frmxg::typedPerson() const
             // The picture goes only where the operator chose one.
             break;
         case PersonField::Kind::Date: {
-            const QDate d = static_cast<QDateEdit*>(fieldControl(f))->date();
-            p.birthday = d == kNoBirthday ? QDate() : d;
+            p.birthday = static_cast<DateBox*>(fieldControl(f))->date();
             break;
         }
         case PersonField::Kind::Text:
@@ -474,12 +469,10 @@ void Frmxg::emptyTexts()
 
 bool Frmxg::showPicture(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QPixmap photo = photos_.picture(path).picture;
+    if (photo.isNull())
         return false;
-    static_cast<PictureBox*>(picture1_)->setPicture(QPixmap::fromImage(image));
+    static_cast<PictureBox*>(picture1_)->setPicture(photo);
     return true;
 }
 

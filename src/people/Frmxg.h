@@ -1,5 +1,6 @@
 #pragma once
 #include "people/Personnel.h"
+#include "ui/Photos.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -7,7 +8,7 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,7 +81,7 @@ private:
               *tcompany_ = nullptr, *tspouse_ = nullptr, *tshukou_ = nullptr, *tscompany_ = nullptr,
               *tchild1_ = nullptr, *tchild2_ = nullptr, *tchild3_ = nullptr, *tother_ = nullptr;
     QComboBox *csex_ = nullptr, *cssex_ = nullptr, *cbm_ = nullptr;
-    QDateEdit* dtpicker2_ = nullptr;  // "出生年月："
+    DateBox* dtpicker2_ = nullptr;  // "出生年月："
     QLabel* picture1_ = nullptr;  // the photo
     QPushButton* command5_ = nullptr;  // "取照片"
     QTableView* grid_ = nullptr;
@@ -88,6 +89,7 @@ private:
     QSqlQueryModel* gridModel_ = nullptr;
     QSqlQueryModel* cardNumbers_ = nullptr;
 
+    PhotoCache photos_;
     QString photoPath_;    // PhotoPath
     QString photoCard_;    // the card number shown when it was chosen
     Personnel::Filter filter_;

@@ -133,7 +133,10 @@ Form2::Form2(QWidget* parent) : LineDialog(parent)
 
     // Loading: the addresses, then the port.
     Label4->clear();
-    for (int a : DoorAddresses::list(Session::db()))
+    const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+    if (!addresses.ok())
+        labtext->setText(Prompt::databaseFailedText(addresses.failure));
+    for (int a : addresses.value)
         ctext->addItem(QString::number(a));
     ctext->setCurrentIndex(ctext->count() > 0 ? 0 : -1);
     MSComm1->close();
@@ -361,7 +364,8 @@ void Form2::clearMemory(const QString& text)
         Label4->setText(LineDoubts::message(LineDoubt::Late, address, QStringLiteral("清除存储器的命令")));
         break;
     case LineOutcome::NoAnswer: Label4->setText(QStringLiteral("清存储器时接受验证码等待超时")); break;
-    case LineOutcome::Disturbed: Label4->setText(disturbedLine(address)); break;
+    case LineOutcome::Disturbed:
+    case LineOutcome::NotSent: Label4->setText(disturbedLine(address)); break;
     default: Label4->setText(QStringLiteral("串口通信端口没有打开")); break;
     }
     MSComm1->close();

@@ -2,7 +2,6 @@
 
 #include "db/Clock.h"
 #include "db/DoorAddresses.h"
-#include "db/ProgramFolder.h"
 #include "link/LineClock.h"
 #include "link/LinePort.h"
 #include "records/PassHolders.h"
@@ -11,7 +10,6 @@
 #include "ui/Prompter.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -113,8 +111,12 @@ void FrmSSXX::load(std::chrono::milliseconds tick)
 {
     clearDisplay();
     Label4->clear();
-    const QList<int> addresses = DoorAddresses::list(Session::db());
-    if (addresses.isEmpty()) {
+    const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+    if (!addresses.ok()) {
+        Prompt::databaseFailed(this, addresses.failure);
+        return;
+    }
+    if (addresses.value.isEmpty()) {
         Prompt::inform(this, QStringLiteral("请先进行门锁设置！"));
         return;
     }
@@ -124,15 +126,21 @@ void FrmSSXX::load(std::chrono::milliseconds tick)
         Label4->setText(openFailureText(opened));
         return;
     }
-    scanner_ = new PassScanner(*port(), addresses, tick, this);
+    scanner_ = new PassScanner(*port(), addresses.value, tick, this);
     connect(scanner_, &PassScanner::passTaken, this,
             [this](const PassRecord& p) { ShowPerson(p.physical, p.address, p.channel); });
+    // Told in the window, where the port's failure is told: a box would
+    // stop the watch until the guard answered it.
+    connect(&scanner_->line(), &WatchedLine::changed, this,
+            [this] { Label4->setText(scanner_->line().text(Session::PortNo)); });
     scanner_->start();
 }
 
 QPixmap FrmSSXX::defaultFace()
 {
-    QPixmap face(ProgramFolder::file(QStringLiteral("face05.ico")));
+    // The program folder's face is a file like any photo.
+    QPixmap face = QPixmap::fromImage(
+        Photos::read(Photos::locate(QStringLiteral("face05.ico")), QSize(512, 512)).value_or(QImage()));
     if (face.isNull()) {
         registerPictures();
         face.load(QStringLiteral(":/records/face05.ico"));
@@ -142,11 +150,15 @@ QPixmap FrmSSXX::defaultFace()
 
 void FrmSSXX::ShowPerson(const QString& card, int address, int channel)
 {
-    const std::optional<PassHolder> holder = PassHolders::find(Session::db(), card);
-    if (!holder) {
+    const Fetched<std::optional<PassHolder>> found = PassHolders::find(Session::db(), card);
+    if (!found.ok() || !found.value) {
         clearDisplay();
+        // Told in the display: a box would stop the scan.
+        if (!found.ok())
+            Label2[0]->setText(Prompt::databaseFailedText(found.failure));
         return;
     }
+    const std::optional<PassHolder>& holder = found.value;
     // Every field is written, an empty one as empty text: nothing of the
     // person before may stay beside this one's name.
     auto text = [](const QVariant& v) { return v.isNull() ? QString() : v.toString(); };
@@ -157,16 +169,11 @@ void FrmSSXX::ShowPerson(const QString& card, int address, int channel)
     Label2[1]->setText(Clock::now().time().toString(QStringLiteral("HH:mm:ss")));
     Label2[4]->setText(PassChannel::passLabel(address, channel));
 
-    const QString photo = text(holder->photo).trimmed();
-    if (!photo.isEmpty()) {
-        const QString path = QDir(ProgramFolder::path()).filePath(photo);
-        QPixmap picture(path);
-        if (!picture.isNull()) {
-            showPicture(picture, path);
-            return;
-        }
-    }
-    showPicture(defaultFace(), QStringLiteral("face"));
+    const PhotoCache::Shown photo = photos_.picture(text(holder->photo));
+    if (!photo.picture.isNull())
+        showPicture(photo.picture, photo.file);
+    else
+        showPicture(face_, QStringLiteral("face"));
 }
 
 void FrmSSXX::showPicture(const QPixmap& picture, const QString& name)

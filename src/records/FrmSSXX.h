@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/LineDialog.h"
+#include "ui/Photos.h"
 
 #include <QPixmap>
 
@@ -41,9 +42,11 @@ private:
     void showPicture(const QPixmap& picture, const QString& name);
 
     QLabel* Label2[6] = {};    // the pass: "姓名:", "时间:", "大厦:", "职务:", "通道：", "卡号:"
-    QLabel* Label4 = nullptr;  // why the line could not be opened
+    QLabel* Label4 = nullptr;  // why the line could not be opened, or is lost or disturbed
     QLabel* Image1 = nullptr;  // the card holder's photo
     QPixmap picture_;
+    PhotoCache photos_;
+    const QPixmap face_ = defaultFace();
     QString shownPicture_;
     PassScanner* scanner_ = nullptr;
 };

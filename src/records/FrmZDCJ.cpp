@@ -1,6 +1,7 @@
 #include "records/FrmZDCJ.h"
 
 #include "db/DoorAddresses.h"
+#include "ui/Prompter.h"
 #include "doors/ControllerLine.h"
 #include "link/LinePort.h"
 #include "session/Session.h"
@@ -33,9 +34,10 @@ FrmZDCJ::FrmZDCJ(QWidget* parent) : LineDialog(parent)
     resize(420, 140);
     MSComm1 = port();
 
-    const QList<int> addresses = DoorAddresses::list(Session::db());
+    const Fetched<QList<int>> addresses = DoorAddresses::list(Session::db());
+    doorsFailure_ = addresses.failure;
     LastDoor = -1;
-    for (int a : addresses) {
+    for (int a : addresses.value) {
         ++LastDoor;
         DoorAddr.append(static_cast<qint16>(a));
     }
@@ -63,7 +65,9 @@ void FrmZDCJ::run()
             CollectDoor(i);
         MSComm1->clear();
     }
-    QString summary = LastDoor < 0 ? QStringLiteral("没有门禁控制器") : TimedCollection::summary(results_);
+    QString summary = !doorsFailure_.isEmpty() ? Prompt::databaseFailedText(doorsFailure_)
+                      : LastDoor < 0           ? QStringLiteral("没有门禁控制器")
+                                               : TimedCollection::summary(results_);
     QString details = LastDoor < 0 ? summary : TimedCollection::summary(results_, QStringLiteral("\n"));
     if (!notes_.isEmpty()) {
         summary += QStringLiteral("；") + notes_.join(QStringLiteral("；"));

@@ -42,6 +42,7 @@ private:
     LinePort* MSComm1 = nullptr;  // the serial line
 
     QList<qint16> DoorAddr;
+    QString doorsFailure_;  // why `doors` could not be read
     int LastDoor = -1;
 
     bool started_ = false;

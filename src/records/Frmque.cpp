@@ -18,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,7 +29,6 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 
@@ -62,7 +60,7 @@ Frmque::Frmque(QWidget* parent) : QDialog(parent)
     t1e = DateTimeBoxes::date(this);
     t1s->setObjectName(QStringLiteral("t1s"));
     t1e->setObjectName(QStringLiteral("t1e"));
-    for (QDateEdit* d : {t1s, t1e})
+    for (DateBox* d : {t1s, t1e})
         d->setDate(Clock::today());
     t2s = DateTimeBoxes::time(this, QStringLiteral("HH:mm:ss"));
     t2s->setTime(QTime(8, 0));

@@ -7,12 +7,12 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+class DateBox;
 class QLabel;
 class QPushButton;
 class EditableGridModel;
 class QTableView;
-class QTimeEdit;
+class TimeBox;
 
 // 打卡数据查询: the door-open records with their holders, filtered by date,
 // time of day, controller, card and name, in one of six orders, and the
@@ -34,10 +34,10 @@ private:
     RecordQueryInput input() const;
 
     QCheckBox* Cck[5] = {};            // " 日  期", "地  址", "卡 号", " 时  间", "姓 名"
-    QDateEdit* t1s = nullptr;          // the first day
-    QDateEdit* t1e = nullptr;          // "->" the last day
-    QTimeEdit* t2s = nullptr;          // the earliest time
-    QTimeEdit* t2e = nullptr;          // "->" the latest time
+    DateBox* t1s = nullptr;          // the first day
+    DateBox* t1e = nullptr;          // "->" the last day
+    TimeBox* t2s = nullptr;          // the earliest time
+    TimeBox* t2e = nullptr;          // "->" the latest time
     QComboBox* Cdoor = nullptr;        // "地  址"
     QComboBox* Cka = nullptr;          // "卡 号"
     QComboBox* Cna = nullptr;          // "姓 名"

@@ -17,6 +17,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLCDNumber>
 #include <QScreen>
@@ -131,10 +132,20 @@ void FrmssjsN::build()
     clock->start(1000);
     tickClock();
 
+    // In the window itself: a box would stop the watch until the guard
+    // answered it.
+    lineState = new QLabel(this);
+    lineState->setObjectName(QStringLiteral("lineState"));
+    lineState->setWordWrap(true);
+    lineState->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
+    connect(&monitor_->line(), &WatchedLine::changed, this,
+            [this] { lineState->setText(monitor_->line().text(Session::PortNo)); });
+
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu_);
     layout->addWidget(Toolbar1);
     layout->addWidget(views_, 1);
+    layout->addWidget(lineState);
     layout->addWidget(DgTime2, 0, Qt::AlignHCenter);
     setMode(Mode::Icons);
 
@@ -146,12 +157,21 @@ void FrmssjsN::load()
 {
     const QSqlDatabase db = Session::db();
     QList<DoorRow> rows;
-    for (int address : DoorAddresses::list(db)) {
-        if (const std::optional<DoorRow> row = DoorsTable::find(db, address))
-            rows << *row;
+    const Fetched<QList<int>> addresses = DoorAddresses::list(db);
+    bool told = !addresses.ok();
+    for (int address : Prompt::toldIfFailed(this, addresses)) {
+        const Fetched<std::optional<DoorRow>> row = DoorsTable::find(db, address);
+        if (!row.ok()) {
+            told = true;
+            Prompt::databaseFailed(this, row.failure);
+            break;
+        }
+        if (row.value)
+            rows << *row.value;
     }
     if (rows.isEmpty()) {
-        Prompt::inform(this, QStringLiteral("请先设置门号地址！"));
+        if (!told)
+            Prompt::inform(this, QStringLiteral("请先设置门号地址！"));
     } else {
         model_->setHorizontalHeaderLabels({QStringLiteral("通道描述"), QStringLiteral("门锁状态"), QStringLiteral("卡号"),
                                            QStringLiteral("姓名"), QStringLiteral("大厦"), QStringLiteral("职务"),

@@ -4,6 +4,7 @@
 #include <chrono>
 
 class LockMonitor;
+class QLabel;
 class QLCDNumber;
 class QListView;
 class QMenuBar;
@@ -55,6 +56,7 @@ private:
     QListView* doorlist = nullptr;            // the doors as icons or a list
     QTreeView* doorlistDetails = nullptr;     // the doors with their details
     QLCDNumber* DgTime2 = nullptr;            // the clock
+    QLabel* lineState = nullptr;              // a lost or disturbed line, and its return
     Mode mode_ = Mode::Icons;
     bool portOpened_ = false;
 };

@@ -61,10 +61,18 @@ namespace LockIcons {
 
 QIcon of(LockState state)
 {
-    QIcon icon;
-    for (int size : {16, 32, 48})
-        icon.addPixmap(draw(state, size));
-    return icon;
+    // Three pictures for the life of the program: the list shows one at
+    // every refresh, and a new icon each time would leave its scaled
+    // copies in the pixmap cache, a little more at every pass shown. Never
+    // freed, as a picture may not outlive the application.
+    static const QIcon* const icons = [] {
+        auto* made = new QIcon[3];
+        for (LockState s : {LockState::Closed, LockState::Open, LockState::Unknown})
+            for (int size : {16, 32, 48})
+                made[int(s)].addPixmap(draw(s, size));
+        return made;
+    }();
+    return icons[int(state)];
 }
 
 }  // namespace LockIcons

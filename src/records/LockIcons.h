@@ -4,7 +4,7 @@
 #include "records/PollCommands.h"
 
 // The pictures of the lock-status list: a closed padlock, an open one and
-// a question mark for a lock whose state is not known.
+// a question mark for a lock whose state is not known, each made once.
 namespace LockIcons {
 
 QIcon of(LockState state);

@@ -13,7 +13,7 @@ LockMonitor::LockMonitor(LinePort& port, QSqlDatabase db, QObject* parent)
 
 LockMonitor::LockMonitor(LinePort& port, QSqlDatabase db, Timing timing, QObject* parent)
     : QObject(parent), port_(port), db_(db), timing_(timing), timer_([this] { tick(); }, this),
-      passTimer_([this] { passTimedOut(); }, this)
+      passTimer_([this] { passTimedOut(); }, this), line_(port)
 {
     connect(&port_, &LinePort::bytesArrived, this, &LockMonitor::onBytes);
 }
@@ -57,7 +57,16 @@ void LockMonitor::stop()
 {
     timer_.stop();
     passTimer_.stop();
+    line_.stop();
     phase_ = Phase::Idle;
+}
+
+void LockMonitor::lose()
+{
+    passTimer_.stop();
+    phase_ = Phase::Idle;
+    for (const MonitorEntry& e : std::as_const(entries_))
+        setState(e.address, e.lock, LockState::Unknown);
 }
 
 int LockMonitor::entryOf(int address, int lock) const
@@ -80,6 +89,10 @@ void LockMonitor::setState(int address, int lock, LockState state)
 void LockMonitor::tick()
 {
     timer_.startIn(timing_.tick);
+    if (!line_.usable()) {
+        lose();
+        return;
+    }
     // The pass of an open lock is still awaited: no other controller is
     // asked meanwhile.
     if (phase_ == Phase::AwaitPass)
@@ -90,13 +103,19 @@ void LockMonitor::tick()
         finishPoll({});
         port_.unsettle(timing_.tick);
     }
-    if (!port_.quiet() || order_.isEmpty())
+    const bool quiet = port_.quiet();
+    if (port_.lineDisturbed())
+        line_.heard(true);
+    if (!quiet || order_.isEmpty())
         return;
     if (next_ >= order_.size())
         next_ = 0;
     polled_ = order_.at(next_);
     next_ = (next_ + 1) % order_.size();
-    phase_ = port_.send(PollLocks::frame(static_cast<quint8>(polled_))) ? Phase::AwaitPoll : Phase::Idle;
+    const bool sent = port_.send(PollLocks::frame(static_cast<quint8>(polled_)));
+    if (port_.lineDisturbed())
+        line_.heard(true);
+    phase_ = sent ? Phase::AwaitPoll : Phase::Idle;
 }
 
 void LockMonitor::onBytes()
@@ -116,6 +135,8 @@ void LockMonitor::onBytes()
             const bool own = whole && static_cast<quint8>(reply.at(0)) == polled_;
             if (whole && !own)
                 port_.unsettle(timing_.tick);
+            if (own)
+                line_.heard(false);
             finishPoll(own ? reply : QByteArray());
         }
         break;
@@ -163,7 +184,7 @@ void LockMonitor::showPass(const PassRecord& pass)
     if (i < 0)
         return;
     MonitorEntry& e = entries_[i];
-    const std::optional<PassHolder> holder = PassHolders::find(db_, pass.physical);
+    const std::optional<PassHolder> holder = PassHolders::find(db_, pass.physical).value;
     if (!holder) {
         if (!e.hasPass())
             return;

@@ -1,6 +1,7 @@
 #pragma once
 #include "link/LineClock.h"
 #include "records/PassLine.h"
+#include "records/WatchedLine.h"
 
 #include <QDateTime>
 #include <QList>
@@ -62,6 +63,7 @@ public:
     bool running() const { return timer_.isActive(); }
 
     const QList<MonitorEntry>& entries() const { return entries_; }
+    const WatchedLine& line() const { return line_; }
 
 signals:
     void entryChanged(int index);
@@ -75,6 +77,8 @@ private:
     void passTimedOut();
     void showPass(const PassRecord& pass);
     void setState(int address, int lock, LockState state);
+    // The device is gone: no lock's state is known, and nothing is awaited.
+    void lose();
     int entryOf(int address, int lock) const;
 
     LinePort& port_;
@@ -82,6 +86,7 @@ private:
     Timing timing_;
     LineTimer timer_;
     LineTimer passTimer_;
+    WatchedLine line_;
     QList<int> order_;
     QList<MonitorEntry> entries_;
     qsizetype next_ = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Fetched.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -19,7 +21,7 @@ namespace PassHolders {
 
 // The holder of the card that `physical` (ten digits) names in `faka`,
 // whichever controller issued it; nothing when no card or no person has
-// that number, or the database refuses.
-std::optional<PassHolder> find(QSqlDatabase db, const QString& physical);
+// that number.
+Fetched<std::optional<PassHolder>> find(QSqlDatabase db, const QString& physical);
 
 }  // namespace PassHolders

@@ -4,7 +4,7 @@
 #include "records/PassLine.h"
 
 PassScanner::PassScanner(LinePort& port, QList<int> addresses, std::chrono::milliseconds tick, QObject* parent)
-    : QObject(parent), port_(port), addresses_(std::move(addresses)), tick_(tick), timer_([this] { this->tick(); }, this)
+    : QObject(parent), port_(port), addresses_(std::move(addresses)), tick_(tick), timer_([this] { this->tick(); }, this), line_(port)
 {
     connect(&port_, &LinePort::bytesArrived, this, &PassScanner::onBytes);
 }
@@ -18,6 +18,7 @@ void PassScanner::start()
 void PassScanner::stop()
 {
     timer_.stop();
+    line_.stop();
     asked_ = -1;
 }
 
@@ -31,6 +32,10 @@ void PassScanner::giveUp()
 void PassScanner::tick()
 {
     timer_.startIn(tick_);
+    if (!line_.usable()) {
+        asked_ = -1;
+        return;
+    }
     if (asked_ >= 0) {
         const LineClock::Time now = LineClock::now();
         const bool waiting = now - askedAt_ < kAnswerWait || (firstByteAt_ && now - *firstByteAt_ < kRestWait);
@@ -38,7 +43,10 @@ void PassScanner::tick()
             return;
         giveUp();
     }
-    if (!port_.quiet())
+    const bool quiet = port_.quiet();
+    if (port_.lineDisturbed())
+        line_.heard(true);
+    if (!quiet)
         return;
     if (next_ >= addresses_.size())
         next_ = 0;
@@ -64,6 +72,8 @@ void PassScanner::onBytes()
     if (!take.complete)
         return;
     asked_ = -1;
+    if (take.clean)
+        line_.heard(false);
     if (take.pass)
         emit passTaken(*take.pass);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "link/LineClock.h"
 #include "records/PassLine.h"
+#include "records/WatchedLine.h"
 
 #include <QList>
 #include <QObject>
@@ -33,6 +34,7 @@ public:
     void start();
     void stop();
     const QList<int>& addresses() const { return addresses_; }
+    const WatchedLine& line() const { return line_; }
 
 signals:
     void passTaken(const PassRecord& pass);
@@ -46,6 +48,7 @@ private:
     QList<int> addresses_;
     std::chrono::milliseconds tick_;
     LineTimer timer_;
+    WatchedLine line_;
     qsizetype next_ = 0;
     int asked_ = -1;  // -1: no answer is awaited
     LineClock::Time askedAt_{0};

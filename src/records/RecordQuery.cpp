@@ -254,6 +254,7 @@ GridCell writeCell(QSqlDatabase db, qint64 rowId, int column, const QString& tex
             return refused(QStringLiteral("修改未保存：卡号 %1 不属于任何人员").arg(cell.stored.toString()));
         for (int c = 0; c < Card; ++c)
             written.alongside.insert(c, holder.value(c));
+        holder.finish();
     }
     const QStringList fields = values.keys();
     QStringList sets;

@@ -78,14 +78,16 @@ void loadSystemSettings(QSqlDatabase db)
     ReaderAddress = wholeNumber(readRow(db, QStringLiteral("发卡机")).zhi, 1);
 }
 
-bool loadSchedule(QSqlDatabase db)
+Fetched<bool> loadSchedule(QSqlDatabase db)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT 采集类型, 采集时间 FROM cjtype LIMIT 1")) || !q.next())
-        return false;
+    if (!q.exec(QStringLiteral("SELECT 采集类型, 采集时间 FROM cjtype LIMIT 1")))
+        return Fetched<bool>::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Fetched<bool>::refused(q) : Fetched<bool>::found(false);
     CollectType = wholeNumber(q.value(0), 0);
     CollectTime = q.value(1).toString();
-    return true;
+    return Fetched<bool>::found(true);
 }
 
 SessionEvents& events()

@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include "link/LinePort.h"
 
 #include <QObject>
@@ -46,8 +47,9 @@ LineParams lineParams();
 void loadSystemSettings(QSqlDatabase db);
 
 // Reads the `cjtype` row into CollectType and CollectTime. False when the
-// table has no row; the two variables then keep their values.
-bool loadSchedule(QSqlDatabase db);
+// table has no row; the two variables then keep their values, as they do
+// when the table cannot be read.
+Fetched<bool> loadSchedule(QSqlDatabase db);
 
 SessionEvents& events();
 

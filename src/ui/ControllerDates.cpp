@@ -1,42 +1,13 @@
 #include "ui/ControllerDates.h"
 
 #include "link/YearByte.h"
-
-#include <QCalendarWidget>
-#include <QDateEdit>
-#include <QEvent>
-#include <QSignalBlocker>
+#include "ui/DateTimeBoxes.h"
 
 namespace ControllerDates {
 
-namespace {
-
-// The picker sets its calendar's range to its own just before the
-// calendar shows: the window's bound goes on after that.
-class CalendarBound : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show) {
-            auto* calendar = static_cast<QCalendarWidget*>(watched);
-            // Opening the calendar picks nothing: the picker keeps its date.
-            const QSignalBlocker quiet(calendar);
-            calendar->setDateRange(YearByte::first(), YearByte::last());
-        }
-        return false;
-    }
-};
-
-}  // namespace
-
-void bound(QDateEdit* picker)
+void bound(DateBox* box)
 {
-    // The picker has a calendar only once its popup is turned on.
-    QCalendarWidget* calendar = picker->calendarWidget();
-    if (!calendar)
-        return;
-    calendar->installEventFilter(new CalendarBound(calendar));
+    box->setCalendarRange(YearByte::first(), YearByte::last());
 }
 
 QString outsideText()

@@ -1,4 +1,6 @@
 #pragma once
+#include "db/Fetched.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -52,6 +54,15 @@ inline QString databaseFailedText(const QString& error)
 inline void databaseFailed(QWidget* parent, const QString& error)
 {
     exclaim(parent, databaseFailedText(error));
+}
+// What a read of the database found; a read that failed is told, and
+// found nothing.
+template <class T>
+T toldIfFailed(QWidget* parent, const Fetched<T>& read)
+{
+    if (!read.ok())
+        databaseFailed(parent, read.failure);
+    return read.value;
 }
 // The controllers a command over several of them did not go on to, once
 // the database failed it; empty when there are none.

@@ -1,14 +1,8 @@
 #include "ui/TypedInput.h"
 
-#include "db/Clock.h"
-#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateTimeEdit>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -56,50 +50,6 @@ void refuseWith(QLineEdit* box, RefusingValidator::Kind kind, int length)
                                  (kind == RefusingValidator::Digits ? Qt::ImhDigitsOnly : Qt::ImhFormattedNumbersOnly));
     QObject::connect(box, &QLineEdit::inputRejected, box, [] { QApplication::beep(); });
 }
-
-// Watches the picker's own line edit, where the clicks arrive, and the
-// picker, where the keys arrive.
-class SectionOnClick : public QObject {
-public:
-    explicit SectionOnClick(QDateTimeEdit* picker) : QObject(picker), picker_(picker) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // On release the picker has already put its caret, and so its
-        // current part, where the click landed; a drag keeps its own
-        // selection.
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            auto* edit = qobject_cast<QLineEdit*>(watched);
-            if (showsNoDate())
-                startFromToday();
-            else if (edit && !edit->hasSelectedText() && !DateTimeBoxes::selectPartAtCaret(picker_))
-                picker_->setSelectedSection(picker_->currentSection());
-        } else if (event->type() == QEvent::KeyPress && watched == picker_ && showsNoDate()) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (text.size() == 1 && text.at(0).isDigit())
-                startFromToday();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    // A picker whose lowest date stands for "no date" shows a blank text
-    // with no parts to type into.
-    bool showsNoDate() const
-    {
-        return !picker_->specialValueText().isEmpty() && (picker_->displayedSections() & QDateTimeEdit::YearSection) &&
-               picker_->date() == picker_->minimumDate();
-    }
-    // Typing then overwrites today's date from its first part.
-    void startFromToday()
-    {
-        picker_->setDate(Clock::today());
-        picker_->setSelectedSection(picker_->sectionAt(0));
-    }
-
-    QDateTimeEdit* picker_;
-};
 
 }  // namespace
 
@@ -155,14 +105,6 @@ void storedText(QLineEdit* box)
 void storedText(QComboBox* box)
 {
     atMost(box, kStoredTextLength);
-}
-
-void clickSelectsSection(QDateTimeEdit* picker)
-{
-    auto* filter = new SectionOnClick(picker);
-    picker->installEventFilter(filter);
-    if (auto* edit = picker->findChild<QLineEdit*>())
-        edit->installEventFilter(filter);
 }
 
 }  // namespace TypedInput

@@ -3,7 +3,6 @@
 
 
 class QComboBox;
-class QDateTimeEdit;
 class QLineEdit;
 
 // What an operator types is what a box holds, by every path a character
@@ -54,12 +53,5 @@ void atMost(QComboBox* box, int length);
 // A box whose text is stored: at most kStoredTextLength characters.
 void storedText(QLineEdit* box);
 void storedText(QComboBox* box);
-
-// A click into a date or time picker selects the part it lands on (the
-// hour, the month), so the digits typed next replace it: without this a
-// click leaves the caret inside a full part and every digit is refused,
-// though the same keys work after Tab. A picker that shows its blank
-// "no date" text starts from today at the first click or digit.
-void clickSelectsSection(QDateTimeEdit* picker);
 
 }  // namespace TypedInput

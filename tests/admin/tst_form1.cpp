@@ -75,7 +75,7 @@ void overwritePage(const QString& file, Damage damage)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
         db.setDatabaseName(file);
         QVERIFY(db.open());
-        pages = BoundQuery::firstColumn(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'data' ORDER BY pageno"));
+        pages = BoundQuery::firstColumn(db, QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'data' ORDER BY pageno")).value;
     }
     QSqlDatabase::removeDatabase(QStringLiteral("pages"));
     QFile f(file);

@@ -66,7 +66,7 @@ QStringList dump(QSqlDatabase db)
             for (int i = 0; i < r.count(); ++i) {
                 if (t == QLatin1String("user") && r.fieldName(i) == QLatin1String("syspword")) {
                     const QString name = r.value(0).toString();
-                    cells << (Operators::authenticate(db, name, name) ? QStringLiteral("name-as-password")
+                    cells << (Operators::authenticate(db, name, name).value ? QStringLiteral("name-as-password")
                                                                       : QStringLiteral("other"));
                 } else {
                     cells << (r.isNull(i) ? QStringLiteral("<null>") : r.value(i).toString());
@@ -169,7 +169,7 @@ private slots:
 
         QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM user")).toInt(), 1);
         const std::optional<Operators::Operator> op =
-            Operators::authenticate(home.db(), QStringLiteral("quorvy"), QStringLiteral("quorvy"));
+            Operators::authenticate(home.db(), QStringLiteral("quorvy"), QStringLiteral("quorvy")).value;
         QVERIFY(op);
         QCOMPARE(op->name, QStringLiteral("quorvy"));
         QStringList yes;

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(win.names(), (QStringList{QStringLiteral("quorvy"), QStringLiteral("bob")}));
         const QString stored = field(home, QStringLiteral("bob"), QStringLiteral("syspword")).toString();
         QVERIFY(!stored.contains(QStringLiteral("ecret"), Qt::CaseInsensitive));
-        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("secret")));
+        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("secret")).value);
         QCOMPARE(field(home, QStringLiteral("bob"), QStringLiteral("usersetting")).toInt(), 1);
         QCOMPARE(field(home, QStringLiteral("bob"), QStringLiteral("usermanage")).toInt(), 0);
         // A new account gets no right from the boxes until they are saved.
@@ -220,15 +220,15 @@ private slots:
         win.manage->setChecked(true);
         win.modify->click();
         QVERIFY(prompts.shown.isEmpty());
-        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("old")));
+        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("old")).value);
         QCOMPARE(field(home, QStringLiteral("bob"), QStringLiteral("usermanage")).toInt(), 1);
         // The name keeps its stored spelling.
         QCOMPARE(win.names(), (QStringList{QStringLiteral("bob"), QStringLiteral("quorvy")}));
 
         OperatorInput::typeInto(win.password, QStringLiteral("new"));
         win.modify->click();
-        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("new")));
-        QVERIFY(!Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("old")));
+        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("new")).value);
+        QVERIFY(!Operators::authenticate(home.db(), QStringLiteral("bob"), QStringLiteral("old")).value);
 
         OperatorInput::typeInto(win.name, QStringLiteral("nobody"));
         win.modify->click();

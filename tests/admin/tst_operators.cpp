@@ -70,8 +70,8 @@ private slots:
         }
         const auto attempt = [&](const QString& name, const QString& password) {
             switch (Road(road)) {
-            case Road::Login: return Operators::authenticate(db, name, password).has_value();
-            case Road::SpecialCheck: return Operators::maySpecialOperate(db, name, password);
+            case Road::Login: return Operators::authenticate(db, name, password).value.has_value();
+            case Road::SpecialCheck: return Operators::maySpecialOperate(db, name, password).value;
             case Road::LegacyLogin: return LegacyOperators::check(db, name, password).has_value();
             }
             return false;
@@ -115,8 +115,8 @@ private slots:
         TestHome home(TestHome::ProgramDigests);
         home.exec(QStringLiteral("INSERT INTO user (sysname, syspword) VALUES ('Wang', ?)"),
                   {QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("null") ? QVariant() : QVariant(stored)});
-        QVERIFY(!Operators::authenticate(home.db(), QStringLiteral("Wang"), stored));
-        QVERIFY(!Operators::authenticate(home.db(), QStringLiteral("Wang"), QString()));
+        QVERIFY(!Operators::authenticate(home.db(), QStringLiteral("Wang"), stored).value);
+        QVERIFY(!Operators::authenticate(home.db(), QStringLiteral("Wang"), QString()).value);
         QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM user WHERE sysname = 'Wang' AND syspword IS ?"),
                              {QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("null") ? QVariant()
                                                                                                    : QVariant(stored)})
@@ -130,7 +130,7 @@ private slots:
         TestHome home(TestHome::ProgramDigests);
         QVERIFY(Operators::add(home.db(), {QStringLiteral("Wang"), QStringLiteral(" QUORVY "), false, false}).ok());
         QVERIFY(isNewDigest(home.scalar(QStringLiteral("SELECT syspword FROM user WHERE sysname = 'Wang'")).toString()));
-        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("wang"), QStringLiteral("quorvy")));
+        QVERIFY(Operators::authenticate(home.db(), QStringLiteral("wang"), QStringLiteral("quorvy")).value);
     }
 };
 

@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimeEdit>
 #include <QTimer>
 
 class TestSchedule : public QObject {
@@ -161,10 +160,10 @@ private slots:
         QVERIFY(!child<QRadioButton>(w, "Opt1_0")->isChecked());
         QVERIFY(!child<QRadioButton>(w, "Opt1_1")->isChecked());
         QVERIFY(!child<QLabel>(w, "Label2")->isVisible());
-        QCOMPARE(child<QTimeEdit>(w, "DTP1")->time(), QTime(19, 5, 40));
+        QCOMPARE(child<TimeBox>(w, "DTP1")->time(), QTime(19, 5, 40));
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(scheduleRows(), 1);
-        QCOMPARE(CollectSchedule::load(home_->db()), CollectSchedule::manual());
+        QCOMPARE(CollectSchedule::load(home_->db()).value, CollectSchedule::manual());
         QCOMPARE(Session::CollectType, qint16(0));
         QCOMPARE(Session::CollectTime, QStringLiteral("0"));
         QCOMPARE(changed.size(), 1);
@@ -187,31 +186,27 @@ private slots:
         FrmSJCJSZ w;
         w.show();
         auto* timed = child<QRadioButton>(w, "Opt1_0");
-        auto* picker = child<QTimeEdit>(w, "DTP1");
+        auto* picker = child<TimeBox>(w, "DTP1");
         QVERIFY(child<QRadioButton>(w, "Opt1_1")->isChecked());
         QVERIFY(!picker->isEnabled());
         QCOMPARE(child<QLabel>(w, "Label2")->text(), QStringLiteral("上次设定的时间：  0:00"));
         timed->click();
         QVERIFY(picker->isEnabled());
-        // The operator clicks into the hour and the minute and types them.
+        // The operator types the time over what the box holds.
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // 24:00 is no time of day: refused, never stored as 20:00.
-        const auto before = CollectSchedule::load(home_->db());
-        PickerInput::clickAt(picker, 0);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2400"));
+        const auto before = CollectSchedule::load(home_->db()).value;
+        OperatorInput::typeInto(picker, QStringLiteral("24:00:00"));
         child<QPushButton>(w, "Command1")->click();
         QCOMPARE(prompter_->texts(), QStringList{QStringLiteral("“请选择时间”里的时间不存在，请重新输入！")});
-        QCOMPARE(CollectSchedule::load(home_->db()), before);
+        QCOMPARE(CollectSchedule::load(home_->db()).value, before);
         prompter_->clear();
-        PickerInput::clickAt(picker, 0);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("19"));
-        PickerInput::clickAt(picker, picker->text().indexOf(QLatin1Char(':')) + 1);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("05"));
+        OperatorInput::typeInto(picker, QStringLiteral("19:05:40"));
         QCOMPARE(picker->time().toString(QStringLiteral("HH:mm")), QStringLiteral("19:05"));
         child<QPushButton>(w, "Command1")->click();
 
         QCOMPARE(scheduleRows(), 1);
-        QCOMPARE(CollectSchedule::load(home_->db()), (CollectSchedule::Schedule{1, QStringLiteral("19:05")}));
+        QCOMPARE(CollectSchedule::load(home_->db()).value, (CollectSchedule::Schedule{1, QStringLiteral("19:05")}));
         QCOMPARE(Session::CollectType, qint16(1));
         QCOMPARE(Session::CollectTime, QStringLiteral("19:05"));
         QVERIFY(collectionTimer.isActive());
@@ -222,11 +217,11 @@ private slots:
         QCOMPARE(child<QLabel>(again, "Label2")->text(), QStringLiteral("上次设定的时间：  19:05:00"));
         QVERIFY(child<QLabel>(again, "Label2")->isVisible());
         QVERIFY(child<QRadioButton>(again, "Opt1_0")->isChecked());
-        QVERIFY(child<QTimeEdit>(again, "DTP1")->isEnabled());
+        QVERIFY(child<TimeBox>(again, "DTP1")->isEnabled());
         child<QRadioButton>(again, "Opt1_1")->click();
-        QVERIFY(!child<QTimeEdit>(again, "DTP1")->isEnabled());
+        QVERIFY(!child<TimeBox>(again, "DTP1")->isEnabled());
         child<QPushButton>(again, "Command1")->click();
-        QCOMPARE(CollectSchedule::load(home_->db()), CollectSchedule::manual());
+        QCOMPARE(CollectSchedule::load(home_->db()).value, CollectSchedule::manual());
         QVERIFY(!collectionTimer.isActive());
         QCOMPARE(scheduleRows(), 1);
     }

@@ -21,7 +21,7 @@ static std::pair<QString, int> textAndRoom(const QWidget* c)
     if (auto* l = qobject_cast<const QLabel*>(c); l && !l->wordWrap() && !Qt::mightBeRichText(l->text()))
         return {l->text(), l->contentsRect().width()};
     if (auto* e = qobject_cast<const QLineEdit*>(c); e && e->echoMode() == QLineEdit::Normal)
-        return {e->displayText(), e->contentsRect().width() - (e->hasFrame() ? 8 : 4)};
+        return {e->displayText(), e->contentsRect().width() - e->textMargins().left() - e->textMargins().right() - (e->hasFrame() ? 8 : 4)};
     return {};
 }
 

@@ -5,12 +5,12 @@
 #include "support/OperatorInput.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -157,8 +157,8 @@ void TestFrmkq::filtersAndOrders()
     QCOMPARE(win.shown().size(), 8);   // every row at first
     for (const QString& b : boxes.split(QLatin1Char(' ')))
         win.check(b.toInt());
-    child<QDateEdit>(win.w, "t1s")->setDate(first);
-    child<QDateEdit>(win.w, "t1e")->setDate(last);
+    child<DateBox>(win.w, "t1s")->setDate(first);
+    child<DateBox>(win.w, "t1e")->setDate(last);
     if (!card.isEmpty())
         win.type("Cka", card);
     if (!name.isEmpty())
@@ -202,8 +202,8 @@ void TestFrmkq::printingStagesTheLastQuery()
     QCOMPARE(stagedKeys(home).size(), 8);
 
     win.check(0);
-    child<QDateEdit>(win.w, "t1s")->setDate(QDate(2024, 3, 5));
-    child<QDateEdit>(win.w, "t1e")->setDate(QDate(2024, 3, 6));
+    child<DateBox>(win.w, "t1s")->setDate(QDate(2024, 3, 5));
+    child<DateBox>(win.w, "t1e")->setDate(QDate(2024, 3, 6));
     win.pick("Corder", QStringLiteral("2 按卡号"));
     win.click("Ccx");
     win.click("Command2");
@@ -314,8 +314,8 @@ void TestFrmkq::gridEditsAreCheckedPerColumn()
     seed(home);
     Window win;
     win.check(0);
-    child<QDateEdit>(win.w, "t1s")->setDate(QDate(2024, 3, 5));
-    child<QDateEdit>(win.w, "t1e")->setDate(QDate(2024, 3, 5));
+    child<DateBox>(win.w, "t1s")->setDate(QDate(2024, 3, 5));
+    child<DateBox>(win.w, "t1e")->setDate(QDate(2024, 3, 5));
     win.pick("Corder", QStringLiteral("2 按卡号"));
     win.click("Ccx");
     QCOMPARE(win.shown().first(), QStringLiteral("000001 2024-03-05"));

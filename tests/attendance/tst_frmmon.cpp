@@ -5,11 +5,11 @@
 #include "support/OperatorInput.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -53,7 +53,7 @@ struct Window {
     void type(const char* box, const QString& text) { OperatorInput::typeInto(child<QComboBox>(w, box), text); }
     void query(const QDate& month, const char* box, const QString& who)
     {
-        child<QDateEdit>(w, "DTP")->setDate(month);
+        child<DateBox>(w, "DTP")->setDate(month);
         type(box, who);
         child<QPushButton>(w, "Command1")->click();
     }
@@ -242,7 +242,7 @@ void TestFrmMon::withoutWorkTimesNothingIsColoured()
     QCOMPARE(cka->count(), 0);   // read when first used, not while the window opens
     // A card picked from the list runs the query.
     prompter.clear();
-    child<QDateEdit>(win.w, "DTP")->setDate(QDate(2004, 3, 1));
+    child<DateBox>(win.w, "DTP")->setDate(QDate(2004, 3, 1));
     cka->showPopup();
     QTRY_VERIFY(cka->view()->isVisible());
     QCOMPARE(cka->count(), 2);
@@ -281,7 +281,7 @@ void TestFrmMon::queryChecksAndMessages()
     attendance(home, "000001", "Jia", "2004-03-05", {"08:40", "11:20", "-", "-"});
     attendance(home, "000007", "Jia", "2004-03-05", {"08:30", "00:00", "13:40", "17:30"});
     Window win;
-    child<QDateEdit>(win.w, "DTP")->setDate(QDate(2004, 3, 9));
+    child<DateBox>(win.w, "DTP")->setDate(QDate(2004, 3, 9));
     // Entering a box chooses what the query goes by; the last one entered wins.
     win.type(byName ? "Cka" : "Cna", byName ? card : name);
     win.type(byName ? "Cna" : "Cka", byName ? name : card);
@@ -335,7 +335,7 @@ void TestFrmMon::marksFollowThePickedDay()
     QCOMPARE(win.cell(1, 4, 5), QStringLiteral("17:00:00"));
 
     // The month is the last query's; a row without a day picks none.
-    child<QDateEdit>(win.w, "DTP")->setDate(QDate(2004, 4, 1));
+    child<DateBox>(win.w, "DTP")->setDate(QDate(2004, 4, 1));
     win.pick(1, 16, 1);
     win.click("Cabs");
     win.pick(1, 15, 1);

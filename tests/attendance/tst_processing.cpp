@@ -4,8 +4,8 @@
 #include "support/Controls.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
+#include "ui/DateTimeBoxes.h"
 
-#include <QDateEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -63,8 +63,8 @@ struct Window {
     Frmkqzl w;
     void run(const QDate& first, const QDate& last)
     {
-        child<QDateEdit>(w, "DTP1")->setDate(first);
-        child<QDateEdit>(w, "DTP2")->setDate(last);
+        child<DateBox>(w, "DTP1")->setDate(first);
+        child<DateBox>(w, "DTP2")->setDate(last);
         child<QPushButton>(w, "Command1")->click();
     }
 };
@@ -173,8 +173,8 @@ void TestProcessing::opensOnTheCurrentMonth()
     TestHome home;
     Clock::freeze(QDateTime(QDate(2024, 2, 29), QTime(10, 0)));
     Frmkqzl w;
-    QCOMPARE(child<QDateEdit>(w, "DTP1")->date(), QDate(2024, 2, 1));
-    QCOMPARE(child<QDateEdit>(w, "DTP2")->date(), QDate(2024, 2, 29));
+    QCOMPARE(child<DateBox>(w, "DTP1")->date(), QDate(2024, 2, 1));
+    QCOMPARE(child<DateBox>(w, "DTP2")->date(), QDate(2024, 2, 29));
 }
 
 void TestProcessing::clicksDuringARunAreDropped()

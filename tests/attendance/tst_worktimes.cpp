@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTimeEdit>
 #include <QtTest>
 
 namespace {
@@ -118,7 +117,7 @@ void TestWorkTimes::windowShowsWhatIsStored()
     QCOMPARE(w.windowTitle(), QStringLiteral("上下班时间设置"));
     QStringList shown;
     for (const char* name : kPickers)
-        shown << child<QTimeEdit>(w, name)->time().toString(QStringLiteral("HH:mm"));
+        shown << child<TimeBox>(w, name)->time().toString(QStringLiteral("HH:mm"));
     QCOMPARE(shown.join(QLatin1Char(' ')), saved.left(23));
     QCOMPARE(child<QLineEdit>(w, "Text1")->text(), late);
     QCOMPARE(child<QLineEdit>(w, "Text2")->text(), early);
@@ -198,8 +197,7 @@ void TestWorkTimes::sessionsOutOfOrderAreRefused()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     const QStringList s = sessions.split(QLatin1Char(' '));
     for (int i = 0; i < 4; ++i) {
-        PickerInput::clickAt(child<QTimeEdit>(w, kPickers[i]), 1);
-        QTest::keyClicks(QApplication::focusWidget(), QString(s[i]).remove(QLatin1Char(':')));
+        OperatorInput::typeInto(child<TimeBox>(w, kPickers[i]), QString(s[i]).remove(QLatin1Char(':')));
     }
     child<QPushButton>(w, "Command1")->click();
     QCOMPARE(prompter.texts(), QStringList{message});

@@ -68,6 +68,8 @@ private slots:
     void unconfirmedRemovalLeavesTheCardInDoubt();
     void byControllerStopsAtAFailure_data();
     void byControllerStopsAtAFailure();
+    void twoAnswersToldOnce_data();
+    void twoAnswersToldOnce();
     void byDepartment();
     void cardThatCannotBeSentIsSkipped();
     void pickingACardMarksItsControllers();
@@ -139,7 +141,7 @@ void FrmDecTest::byControllerStopsAtAFailure_data()
     QTest::addColumn<QStringList>("leftInFaka");
     QTest::addColumn<QStringList>("leftInController");
     QTest::newRow("third card not answered")
-        << false << QStringList{"通讯出错，删除失败！", "已停止：3张卡中已确认删除2张。"} << QStringList{"000003"} << QStringList{"000003"};
+        << false << QStringList{"地址2的门禁控制器通讯出错，卡号000003删除失败！", "已停止：3张卡中已确认删除2张。"} << QStringList{"000003"} << QStringList{"000003"};
     // The controller let the first card go; the database could not say so.
     QTest::newRow("history cannot be written")
         << true << QStringList{"地址2的控制器已删除卡号000001，但数据库没有写入，请检查数据库！\n"
@@ -172,6 +174,30 @@ void FrmDecTest::byControllerStopsAtAFailure()
     if (!databaseFails)
         QCOMPARE(win.progressLine()->text(), QStringLiteral("000002已从地址为 2 的门上删除!"));
     QCOMPARE(fakaCards(h, 1).size(), 3);
+}
+
+// A controller that answers every frame twice took each command: the run
+// goes through and says so once, naming it.
+void FrmDecTest::twoAnswersToldOnce_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("at once") << "twice 2 on";
+    QTest::newRow("back to back") << "twice 2 on;pace 2 on";
+}
+
+void FrmDecTest::twoAnswersToldOnce()
+{
+    QFETCH(QString, fault);
+    LineHome h(LineHome::Wire::Memory);
+    threeControllers(h);
+    for (const QString& c : fault.split(u';'))
+        QCOMPARE(h.sim.command(c), QStringLiteral("ok"));
+    Window win;
+    win.type("dz", QStringLiteral("2"));
+    QTest::mouseClick(win.remove(), Qt::LeftButton);
+    QCOMPARE(h.prompts.texts(), (QStringList{"2号门对同一命令应答了两次，线路上可能有两台地址相同的门禁控制器，请检查！", "删除完毕！"}));
+    QCOMPARE(fakaCards(h, 2), QStringList());
+    QCOMPARE(heldCards(h.sim, 2), QStringList());
 }
 
 void FrmDecTest::byDepartment()

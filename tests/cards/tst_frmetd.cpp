@@ -4,18 +4,17 @@
 
 #include "cards/FrmEtD.h"
 #include "db/Clock.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QScreen>
 #include <QtTest>
 
@@ -37,8 +36,8 @@ struct Window {
     {
         return child<QRadioButton>(*w, qPrintable(QStringLiteral("%1%2").arg(QLatin1String(group)).arg(i)));
     }
-    QDateEdit* date(int i) const { return child<QDateEdit>(*w, qPrintable(QStringLiteral("ddate%1").arg(i))); }
-    QTimeEdit* time(int i) const { return child<QTimeEdit>(*w, qPrintable(QStringLiteral("dtime%1").arg(i))); }
+    DateBox* date(int i) const { return child<DateBox>(*w, qPrintable(QStringLiteral("ddate%1").arg(i))); }
+    TimeBox* time(int i) const { return child<TimeBox>(*w, qPrintable(QStringLiteral("dtime%1").arg(i))); }
     QLabel* lastAdded() const { return child<QLabel>(*w, "Label1"); }
     // On the box itself: the caption's far end takes no click.
     void tick(int i) { QTest::mouseClick(limit(i), Qt::LeftButton, {}, QPoint(8, limit(i)->height() / 2)); }

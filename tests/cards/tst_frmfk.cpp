@@ -19,13 +19,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimeEdit>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -93,9 +91,7 @@ struct Window {
     }
     void setTime(int i, const QString& hhmm) const
     {
-        // Clicked into the hour and typed over, as an operator sets it.
-        PickerInput::clickAt(w->dtime[i], 1);
-        QTest::keyClicks(QApplication::focusWidget(), hhmm);
+        OperatorInput::typeInto(w->dtime[i], hhmm);
     }
     // A click on a controller that does not hold the card leaves no passing
     // mode chosen: the operator chooses both.
@@ -294,8 +290,7 @@ void FrmFKTest::checksComeFirst()
         win.setTime(1, parts[2]);
     }
     if (setup.startsWith(QLatin1String("end "))) {
-        PickerInput::clickAt(win.w->ddate[1], 1);
-        QTest::keyClicks(QApplication::focusWidget(), setup.mid(4));
+        OperatorInput::typeInto(win.w->ddate[1], setup.mid(4));
     }
     if (setup.contains(QLatin1String("dates"))) {
         win.w->Ch[0]->setChecked(true);
@@ -738,8 +733,7 @@ void FrmFKTest::issueChangeDeleteAsAnOperator()
     win.pick({1, 2, 5});
     win.chooseModes(1, 0);
     win.w->Ch[0]->setChecked(true);
-    PickerInput::clickAt(win.w->ddate[1], 1);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20250228"));
+    OperatorInput::typeInto(win.w->ddate[1], QStringLiteral("2025-02-28"));
     shot("1-before-add");
     h.prompts.clear();
     win.w->Cmdadd->click();

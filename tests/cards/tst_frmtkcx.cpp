@@ -8,7 +8,6 @@
 #include "support/ScriptedPrompter.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -34,7 +33,7 @@ void seed(const TestHome& home)
 }
 
 struct Window : CardQueryWindow<FrmTkcx> {
-    QDateEdit* date(const char* name) { return child<QDateEdit>(w, name); }
+    DateBox* date(const char* name) { return child<DateBox>(w, name); }
     // The operator checks a filter by clicking its visible name.
     void check(int label) { QTest::mouseClick(child<QLabel>(w, qPrintable(QStringLiteral("Label1_%1").arg(label))), Qt::LeftButton); }
     void filter(int label, const char* box, const QString& value)
@@ -44,11 +43,10 @@ struct Window : CardQueryWindow<FrmTkcx> {
             typeInto(combo(box), value);
         }
     }
-    // A click into the year selects it; each filled part moves on to the next.
+    // Typed over what the box holds, with its dashes.
     void typeDate(const char* name, const QDate& d)
     {
-        PickerInput::clickAt(date(name), 1);
-        QTest::keyClicks(QApplication::focusWidget(), d.toString(QStringLiteral("yyyyMMdd")));
+        OperatorInput::typeInto(date(name), d.toString(Qt::ISODate));
     }
     void days(const QDate& first, const QDate& last)
     {

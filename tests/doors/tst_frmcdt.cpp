@@ -9,9 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -23,8 +21,8 @@ struct Window {
     std::unique_ptr<FrmCDT> w = std::make_unique<FrmCDT>();
 
     QComboBox* combo() const { return w->findChild<QComboBox*>(QStringLiteral("Combo1")); }
-    QDateEdit* date() const { return w->findChild<QDateEdit*>(QStringLiteral("DTP1")); }
-    QTimeEdit* time() const { return w->findChild<QTimeEdit*>(QStringLiteral("DTX2")); }
+    DateBox* date() const { return w->findChild<DateBox*>(QStringLiteral("DTP1")); }
+    TimeBox* time() const { return w->findChild<TimeBox*>(QStringLiteral("DTX2")); }
     QPushButton* setDate() const { return w->findChild<QPushButton*>(QStringLiteral("Command1")); }
     QPushButton* setTime() const { return w->findChild<QPushButton*>(QStringLiteral("Command2")); }
     QStringList addresses() const
@@ -152,9 +150,7 @@ void FrmCDTTest::setTimeSendsThePickedTime()
     win.w->show();
     QVERIFY(QTest::qWaitForWindowExposed(win.w.get()));
     win.combo()->setCurrentIndex(1);
-    // Clicked into the hour and typed over, as an operator sets it.
-    PickerInput::clickAt(win.time(), 1);
-    QTest::keyClicks(QApplication::focusWidget(), typed);
+    OperatorInput::typeInto(win.time(), typed);
     win.setTime()->click();
     QCOMPARE(h.prompts.texts(), QStringList{frame.isEmpty() ? "“时间”里的时间不存在，请重新输入！" : "修改时间成功！"});
     LineHome::settle();

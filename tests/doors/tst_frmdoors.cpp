@@ -67,7 +67,7 @@ struct Window {
 
 DoorRow stored(const TestHome& home, int address)
 {
-    const std::optional<DoorRow> r = DoorsTable::find(home.db(), address);
+    const std::optional<DoorRow> r = DoorsTable::find(home.db(), address).value;
     if (!r)
         qFatal("no doors row %d", address);
     return *r;
@@ -218,7 +218,7 @@ void FrmdoorsTest::addressChecks()
         win.click("Cmdadd");
         QCOMPARE(h.prompts.last(), QStringLiteral("已经添加完毕"));
     }
-    QCOMPARE(DoorAddresses::list(h.home.db()), (QList<int>{0, 99}));
+    QCOMPARE(DoorAddresses::list(h.home.db()).value, (QList<int>{0, 99}));
 
     // Neither lock ticked: initialise and change delays ask for one.
     win.enter(QStringLiteral("0"), false, false);
@@ -495,7 +495,7 @@ void FrmdoorsTest::deleteRemovesControllerAndCards()
     QCOMPARE(h.prompts.shown.size(), 2);
     // The operator learns that the controller still admits its cards.
     QVERIFY(h.prompts.last().contains(QStringLiteral("门锁初始化")));
-    QCOMPARE(DoorAddresses::list(h.home.db()), QList<int>{6});
+    QCOMPARE(DoorAddresses::list(h.home.db()).value, QList<int>{6});
     QCOMPARE(count(h.home, QStringLiteral("SELECT COUNT(*) FROM faka WHERE 地址 = 5")), 0);
     QCOMPARE(count(h.home, QStringLiteral("SELECT COUNT(*) FROM faka WHERE 地址 = 6")), 1);
     QCOMPARE(win.addresses(), QStringList{QStringLiteral("6")});

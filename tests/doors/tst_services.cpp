@@ -308,21 +308,21 @@ void ServicesTest::addFindModifyRemove()
                  .toInt(),
              1);
 
-    std::optional<DoorRow> found = DoorsTable::find(home.db(), 7);
+    std::optional<DoorRow> found = DoorsTable::find(home.db(), 7).value;
     QVERIFY(found);
     QCOMPARE(found->lock[0].delay.toDouble(), 0.5);
     QCOMPARE(found->lock[0].kind.toString(), QStringLiteral("铁"));
     QVERIFY(!found->lock[1].exists());
-    QVERIFY(!DoorsTable::find(home.db(), 8));
+    QVERIFY(!DoorsTable::find(home.db(), 8).value);
 
     const DoorRow other = DoorsTable::rowFromEntries(8, lock(true, {}, QStringLiteral("5")), lock(true, {}, QStringLiteral("5")));
     QCOMPARE(DoorsTable::modify(home.db(), other).outcome, DoorsTable::Outcome::NotFound);
     QCOMPARE(DoorsTable::add(home.db(), other).outcome, DoorsTable::Outcome::Done);
-    QCOMPARE(DoorAddresses::list(home.db()), (QList<int>{7, 8}));
+    QCOMPARE(DoorAddresses::list(home.db()).value, (QList<int>{7, 8}));
 
     QVERIFY(DoorsTable::setDelay(home.db(), 8, 2, 1.25).ok());
-    QCOMPARE(DoorsTable::find(home.db(), 8)->lock[1].delay.toDouble(), 1.25);
-    QCOMPARE(DoorsTable::find(home.db(), 8)->lock[0].delay.toDouble(), 5.0);
+    QCOMPARE(DoorsTable::find(home.db(), 8).value->lock[1].delay.toDouble(), 1.25);
+    QCOMPARE(DoorsTable::find(home.db(), 8).value->lock[0].delay.toDouble(), 5.0);
 }
 
 void ServicesTest::modifyKeepsDoorNameAndCards()
@@ -334,7 +334,7 @@ void ServicesTest::modifyKeepsDoorNameAndCards()
     const DoorRow row = DoorsTable::rowFromEntries(4, lock(false, QStringLiteral("新"), QStringLiteral("2")),
                                                    lock(true, QStringLiteral("后"), QStringLiteral("1"), LockKind::Iron));
     QVERIFY(DoorsTable::modify(home.db(), row).ok());
-    const std::optional<DoorRow> found = DoorsTable::find(home.db(), 4);
+    const std::optional<DoorRow> found = DoorsTable::find(home.db(), 4).value;
     QVERIFY(found);
     QVERIFY(!found->lock[0].exists());
     QVERIFY(found->lock[0].name.isNull());
@@ -354,7 +354,7 @@ void ServicesTest::removeTakesCardsTogether()
         home.exec(QStringLiteral("INSERT INTO faka (地址, 卡号) VALUES (5, ?)"), {QString::fromLatin1(card)});
     }
     QVERIFY(DoorsTable::remove(home.db(), 4).ok());
-    QCOMPARE(DoorAddresses::list(home.db()), QList<int>{5});
+    QCOMPARE(DoorAddresses::list(home.db()).value, QList<int>{5});
     QCOMPARE(home.scalar(QStringLiteral("SELECT COUNT(*) FROM faka WHERE 地址 = 4")).toInt(), 0);
     QCOMPARE(home.scalar(QStringLiteral("SELECT COUNT(*) FROM faka WHERE 地址 = 5")).toInt(), 2);
 
@@ -363,7 +363,7 @@ void ServicesTest::removeTakesCardsTogether()
     const DoorsTable::Result r = DoorsTable::remove(home.db(), 5);
     QCOMPARE(r.outcome, DoorsTable::Outcome::Failed);
     QVERIFY(r.error.contains(QStringLiteral("kept")));
-    QCOMPARE(DoorAddresses::list(home.db()), QList<int>{5});
+    QCOMPARE(DoorAddresses::list(home.db()).value, QList<int>{5});
 }
 
 void ServicesTest::valuesAreBound()
@@ -373,7 +373,7 @@ void ServicesTest::valuesAreBound()
     QVERIFY(DoorsTable::add(home.db(), DoorsTable::rowFromEntries(1, lock(true, sly, QStringLiteral("5")),
                                                                   lock(true, sly, QStringLiteral("5"))))
                 .ok());
-    QCOMPARE(DoorsTable::find(home.db(), 1)->lock[1].name.toString(), sly);
+    QCOMPARE(DoorsTable::find(home.db(), 1).value->lock[1].name.toString(), sly);
     QCOMPARE(home.scalar(QStringLiteral("SELECT COUNT(*) FROM faka")).toInt(), 0);
 }
 

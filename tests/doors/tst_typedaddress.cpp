@@ -87,7 +87,7 @@ void TypedAddressTest::lockSettingsButtonsUseWhatTheBoxesHold()
     OperatorInput::typeInto(address, QStringLiteral("12"));
     QTest::mouseClick(child<QPushButton>(w, "Command4"), Qt::LeftButton);
     QCOMPARE(h.prompts.last(), QStringLiteral("已经修改完毕"));
-    QCOMPARE(DoorsTable::find(h.home.db(), 12)->lock[0].name.toString(), QStringLiteral("North gate"));
+    QCOMPARE(DoorsTable::find(h.home.db(), 12).value->lock[0].name.toString(), QStringLiteral("North gate"));
     QCOMPARE(name->text(), QStringLiteral("North gate"));
     LineHome::settle();
     QVERIFY(h.sim.frames().isEmpty());

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -229,10 +230,12 @@ private slots:
         QVERIFY(port_->send(hex("010508")));
         wire_->clock().advance(200ms);
         QCOMPARE(ask(hex("010206"), 1), hex("01"));
-        // So is a stray byte after a frame.
+        // So is a stray byte after a frame (the answer comes while it is
+        // still on its way: the port drops it as no answer to the write).
+        QSignalSpy replied(sim_, &Simulator::replyQueued);
         QVERIFY(port_->send(hex("01020600")));
-        QVERIFY(port_->waitForBytes(1, 2s));
         wire_->clock().advance(200ms);
+        QCOMPARE(replied.size(), 1);
         QCOMPARE(ask(hex("01020C"), 1), hex("01"));
         QCOMPARE(sim_->frames().size(), 4);
     }

@@ -20,6 +20,11 @@ using namespace std::chrono_literals;
 
 class TestExchange : public QObject {
     Q_OBJECT
+public:
+    enum class Stall { OnTheWire, AsTheAnswerComes, InItsWatch, BeforeTheNext };
+    Q_ENUM(Stall)
+
+private:
 
     QTemporaryDir* home_ = nullptr;
     Simulator* sim_ = nullptr;
@@ -266,6 +271,70 @@ private slots:
         const LineClock::Time start = LineClock::now();
         QTEST(port.exchange(hex("010206"), o).status, "status");
         QTEST(usSince(start), "tookUs");
+    }
+
+    // The program stops reading for a while (paging, a virus scan) at a
+    // point of the third of six exchanges: every answer is kept, and the
+    // run keeps the line's pace. A byte that came seconds after a clean
+    // answer holds no command back.
+    void stalledProgram_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Stall>("where");
+        QTest::addColumn<int>("stallMs");
+        QTest::addColumn<bool>("doubled");  // the second answers are caught
+        QTest::addColumn<int>("replyBytes");  // 1: an echo, 15: a status
+        const std::pair<const char*, Stall> points[] = {{"on the wire", Stall::OnTheWire},
+            {"as the answer comes", Stall::AsTheAnswerComes}, {"in its watch", Stall::InItsWatch},
+            {"before the next", Stall::BeforeTheNext}};
+        const std::pair<const char*, const char*> faults[] = {
+            {"clean", ""}, {"answered twice at once", "twice 1 on"}, {"answered twice", "twice 1 on;pace 1 on"}};
+        for (const auto& [fault, command] : faults) {
+            for (const auto& [point, where] : points)
+                QTest::addRow("%s, stall %s", fault, point) << QString(command) << where << 40 << (*command != 0) << 1;
+        }
+        QTest::newRow("a stray byte every second") << "chatter 1000" << Stall::BeforeTheNext << 1500 << false << 1;
+        QTest::newRow("status answered twice, stall on the wire")
+            << "twice 1 on;pace 1 on" << Stall::OnTheWire << 40 << true << 15;
+        QTest::newRow("status answered twice, stall before the next")
+            << "twice 1 on;pace 1 on" << Stall::BeforeTheNext << 40 << true << 15;
+    }
+    void stalledProgram()
+    {
+        QFETCH(QString, fault);
+        QFETCH(Stall, where);
+        QFETCH(int, stallMs);
+        QFETCH(int, replyBytes);
+        for (const QString& c : fault.split(u';', Qt::SkipEmptyParts))
+            QCOMPARE(sim_->command(c), QStringLiteral("ok"));
+        LinePort port;
+        QVERIFY(port.open(params()).ok());
+        const std::chrono::milliseconds stall(stallMs);
+        LineTimer stallTimer([&] { LineClock::pause(stall); });
+        const std::chrono::microseconds frameTime(3125);  // three bytes at 9600 baud
+        const std::chrono::microseconds offsets[] = {0us, frameTime, frameTime + 1ms};
+        int frames = 0;
+        connect(sim_, &Simulator::frameReceived, this, [&] {
+            if (++frames == 3 && where != Stall::BeforeTheNext)
+                stallTimer.startIn(offsets[int(where)]);
+        });
+        const LineClock::Time start = LineClock::now();
+        for (int i = 1; i <= 6; ++i) {
+            if (i == 4 && where == Stall::BeforeTheNext)
+                LineClock::pause(stall);
+            ExchangeOptions o;
+            o.awaitedBytes = replyBytes;
+            o.read = ReadMode::Exact;
+            const ExchangeResult r = port.exchange(replyBytes == 1 ? hex("010206") : hex("010204"), o);
+            QVERIFY2(r.status == ExchangeStatus::Ok, qPrintable(QStringLiteral("exchange %1: %2").arg(i).arg(int(r.status))));
+            QCOMPARE(r.reply.size(), replyBytes);
+            QCOMPARE(r.reply.front(), char(1));
+        }
+        QFETCH(bool, doubled);
+        QCOMPARE(port.takeDoubled(), doubled ? std::optional<quint8>(1) : std::nullopt);
+        // Each exchange its frame's and its echo's time, twice over at most.
+        QVERIFY2(LineClock::now() - start <= stall + 6 * 2 * (frameTime + replyBytes * 1100us),
+                 qPrintable(QString::number((LineClock::now() - start).count())));
     }
 
     // Under a bound only silence is cut short: a reply that keeps coming is

@@ -8,12 +8,12 @@
 #include "support/ReportCapture.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestHome.h"
+#include "support/PhotoPaths.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,7 +52,7 @@ struct Window {
     QLineEdit* tkh = w.findChild<QLineEdit*>(QStringLiteral("Tkh"));
     QTableView* grid = w.findChild<QTableView*>(QStringLiteral("DBGrid1"));
     QLabel* picture = w.findChild<QLabel*>(QStringLiteral("Picture1"));
-    QDateEdit* birthday = w.findChild<QDateEdit*>(QStringLiteral("DTPicker2"));
+    DateBox* birthday = w.findChild<DateBox*>(QStringLiteral("DTPicker2"));
 
     QLineEdit* text(const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QComboBox* combo(const char* name) { return w.findChild<QComboBox*>(QString::fromLatin1(name)); }
@@ -105,6 +105,8 @@ class TestFrmxg : public QObject {
 private slots:
     void opensOnEmptyPeopleWithTheDefaults();
     void showsTheFirstPersonAndEmptyFieldsAsEmpty();
+    void photoNeverHoldsThePerson_data();
+    void photoNeverHoldsThePerson();
     void cardKeysLookThePersonUp();
     void addRefusesAnEmptyOrExistingCard();
     void everyFieldRoundTrips();
@@ -394,6 +396,31 @@ void TestFrmxg::changeKeepsTheStoredPhotoAndAnEmptyBirthday()
     QCOMPARE(prompter.texts(), QStringList{QStringLiteral("卡号不存在！")});
     QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM people")).toInt(), 2);
     QVERIFY(win.tkh->text().isEmpty());
+}
+
+void TestFrmxg::photoNeverHoldsThePerson_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
+    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
+    QTest::newRow("terminal") << int(PhotoPath::Terminal);
+    QTest::newRow("folder") << int(PhotoPath::Folder);
+    QTest::newRow("oversized") << int(PhotoPath::Oversized);
+}
+
+void TestFrmxg::photoNeverHoldsThePerson()
+{
+    QFETCH(int, kind);
+    const bool shown = kind == PhotoPath::BareName;
+    TestHome home;
+    ScriptedPrompter prompter;
+    PhotoPath photo(home.path(), PhotoPath::Kind(kind));
+    addPerson(home, QStringLiteral("000007"), QStringLiteral("甲"), {{QStringLiteral("照片"), photo.stored}});
+    Window win;
+    QCOMPARE(win.text("Txm")->text(), QStringLiteral("甲"));
+    QCOMPARE(!win.picture->pixmap().isNull(), shown);
+    if (!shown)
+        QVERIFY(!photo.opened());
 }
 
 void TestFrmxg::photoChosenForOnePersonNeverGoesToAnother()
@@ -690,34 +717,33 @@ void TestFrmxg::longValuesArePrintedWhole()
     QVERIFY(text.indexOf(QStringLiteral("000002")) > at);
 }
 
-// The picker shows a blank for no birthday; the operator clicks or tabs
-// into it and types one.
+// The box is blank for no birthday; the operator tabs into it, maybe
+// clicks, and types one, with or without its dashes; half a year is refused.
 void TestFrmxg::birthdayTypedForAPersonWithout_data()
 {
-    QTest::addColumn<bool>("click");
-    QTest::newRow("click") << true;
-    QTest::newRow("tab") << false;
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");   // empty: refused by the box's name
+    QTest::newRow("click") << "click 19800102" << "1980-01-02";
+    QTest::newRow("tab") << "1980-01-02" << "1980-01-02";
+    QTest::newRow("half a year") << "19" << "";
 }
 
 void TestFrmxg::birthdayTypedForAPersonWithout()
 {
-    QFETCH(bool, click);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
     TestHome home;
     ScriptedPrompter prompter;
     addPerson(home, QStringLiteral("000002"), QStringLiteral("无生日"));
     Window win;
     win.w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&win.w));
-    QCOMPARE(win.birthday->text(), QStringLiteral(" "));
-    if (click)
-        PickerInput::clickAt(win.birthday, 0);
-    else
-        win.birthday->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("19800102"));
+    QCOMPARE(win.birthday->text(), QString());
+    win.birthday->setFocus(Qt::TabFocusReason);
+    PickerInput::operate(win.birthday, typed);
     win.tool(2);
-    QVERIFY(prompter.shown.isEmpty());
-    QCOMPARE(home.scalar(QStringLiteral("SELECT birthday FROM people WHERE 卡号 = '000002'")).toString(),
-             QStringLiteral("1980-01-02"));
+    QCOMPARE(prompter.texts(), stored.isEmpty() ? QStringList{QStringLiteral("“出生年月”里的日期不存在，请重新输入！")} : QStringList());
+    QCOMPARE(home.scalar(QStringLiteral("SELECT birthday FROM people WHERE 卡号 = '000002'")).toString(), stored);
 }
 
 QTEST_MAIN(TestFrmxg)

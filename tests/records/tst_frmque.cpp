@@ -11,12 +11,12 @@
 #include "records/Frmque.h"
 #include "records/RecordQuery.h"
 #include "reports/ReportViewer.h"
+#include "ui/DateTimeBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -25,7 +25,6 @@
 #include <QSqlQuery>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QtTest>
 
 namespace {
@@ -130,8 +129,8 @@ void TestFrmque::loadsEveryJoinedRecord()
     typeInto(child<QComboBox>(w, "Cna"), QStringLiteral("O"));
     QCOMPARE(child<QComboBox>(w, "Cna")->count(), 3);
     QCOMPARE(child<QComboBox>(w, "Corder")->currentText(), QStringLiteral("排序方法"));
-    QCOMPARE(child<QDateEdit>(w, "t1s")->date(), QDate(2024, 3, 5));
-    QCOMPARE(child<QTimeEdit>(w, "t2e")->time(), QTime(18, 0));
+    QCOMPARE(child<DateBox>(w, "t1s")->date(), QDate(2024, 3, 5));
+    QCOMPARE(child<TimeBox>(w, "t2e")->time(), QTime(18, 0));
     QTableView* grid = child<QTableView>(w, "DBGrid1");
     QCOMPARE(grid->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("进出标志"));
     QCOMPARE(grid->model()->headerData(8, Qt::Horizontal).toString(), QStringLiteral("采集标志"));
@@ -189,8 +188,8 @@ void TestFrmque::filtersAndOrders()
     for (int i : checked)
         QTest::mouseClick(child<QCheckBox>(w, qPrintable(QStringLiteral("Cck_%1").arg(i))), Qt::LeftButton, {},
                           QPoint(4, 4));
-    child<QDateEdit>(w, "t1e")->setDate(lastDay);
-    child<QTimeEdit>(w, "t2e")->setTime(lastTime);
+    child<DateBox>(w, "t1e")->setDate(lastDay);
+    child<TimeBox>(w, "t2e")->setTime(lastTime);
     if (!address.isEmpty())
         typeInto(child<QComboBox>(w, "Cdoor"), address);
     if (!card.isEmpty())

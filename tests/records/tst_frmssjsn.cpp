@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScreen>
 #include <QListView>
 #include <QStackedWidget>
@@ -76,6 +77,8 @@ private slots:
     void detailsShowEveryColumnWhole_data();
     void detailsShowEveryColumnWhole();
     void portRefusedClosesTheWindow();
+    void lineTroubleIsToldAndTheWatchGoesOn_data();
+    void lineTroubleIsToldAndTheWatchGoesOn();
 };
 
 void TestFrmssjsN::entryTexts_data()
@@ -338,6 +341,33 @@ void TestFrmssjsN::portRefusedClosesTheWindow()
     // The menu's tool opens no window then.
     QVERIFY(!ToolWindows::create(Tools::kMonitor, nullptr));
     QCOMPARE(h.prompts.shown.size(), 2);
+}
+
+void TestFrmssjsN::lineTroubleIsToldAndTheWatchGoesOn_data()
+{
+    lineTroubleRows();
+}
+
+void TestFrmssjsN::lineTroubleIsToldAndTheWatchGoesOn()
+{
+    QFETCH(bool, terminal);
+    QFETCH(int, chatterMs);
+    LineHome h(terminal ? LineHome::Wire::Terminal : LineHome::Wire::Memory);
+    h.home.exec(QStringLiteral("INSERT INTO doors (地址, dtype1, dtype2) VALUES (1, '木', '铁'), (2, '木', '铁'), (3, '木', '铁')"));
+    seedHolder(h.home, 3, QStringLiteral("000123"), QStringLiteral("0012345678"), QStringLiteral("张三"));
+    for (int a : {1, 2})
+        h.sim.addController(a);
+    Controller& c = h.sim.addController(3);
+    FrmssjsN w(nullptr, 100ms, 3000ms);
+    QVERIFY(LineHome::settle(10000, [&] { return cell(w, QStringLiteral("3-2"), 1) == QStringLiteral("关"); }));
+    troubleTheLine(
+        h, chatterMs, [&] { return child<QLabel>(w, "lineState")->text(); }, [&] { return polled(h.sim.frames()).size(); },
+        [&] {
+            for (const char* entry : {"1-1", "1-2", "2-1", "2-2", "3-1", "3-2"})
+                QCOMPARE(cell(w, QString::fromLatin1(entry), 1), QStringLiteral("?"));
+        },
+        [&] { return c.pass(QStringLiteral("0012345678"), 3); },
+        [&] { return cell(w, QStringLiteral("3-2"), 3) == QStringLiteral("张三"); });
 }
 
 QTEST_MAIN(TestFrmssjsN)

@@ -1,6 +1,7 @@
 // The pass display against the simulator, on the line's clock.
 
 #include "support/LineHome.h"
+#include "support/PhotoPaths.h"
 
 #include "records/FrmSSXX.h"
 #include "records/PassScanner.h"
@@ -52,12 +53,17 @@ private slots:
     void passShowsPersonAndChannel();
     void photo_data();
     void photo();
+    void photoNeverHoldsTheScan_data();
+    void photoNeverHoldsTheScan();
+    void holderThatCannotBeReadIsTold();
     void nothingOfThePreviousPersonStays();
     void clearsOnceAfterItsDelay();
     void noControllersNoTraffic();
     void latePiecesNeverJoinTheNextAnswer_data();
     void latePiecesNeverJoinTheNextAnswer();
     void portFailureIsShownInTheWindow();
+    void lineTroubleIsToldAndTheScanGoesOn_data();
+    void lineTroubleIsToldAndTheScanGoesOn();
 };
 
 void TestFrmSSXX::passShowsPersonAndChannel()
@@ -123,6 +129,52 @@ void TestFrmSSXX::photo()
         QCOMPARE(d.w->shownPicture(), QStringLiteral("face"));
     QVERIFY(!child<QLabel>(*d.w, "Image1")->pixmap().isNull());
     QVERIFY(!FrmSSXX::defaultFace().isNull());
+}
+
+void TestFrmSSXX::photoNeverHoldsTheScan_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bare name, in the program folder") << int(PhotoPath::BareName);
+    QTest::newRow("FIFO") << int(PhotoPath::Fifo);
+    QTest::newRow("terminal") << int(PhotoPath::Terminal);
+    QTest::newRow("folder") << int(PhotoPath::Folder);
+    QTest::newRow("oversized") << int(PhotoPath::Oversized);
+}
+
+// Passes through the scan: a path that could hold the program shows the
+// face and the scan takes the next pass; a photo is read once.
+void TestFrmSSXX::photoNeverHoldsTheScan()
+{
+    QFETCH(int, kind);
+    PassDisplay d;
+    PhotoPath photo(d.h.home.path(), PhotoPath::Kind(kind));
+    seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
+               photo.stored);
+    d.open();
+    const QString shown = kind == PhotoPath::BareName ? d.h.home.file(photo.stored) : QStringLiteral("face");
+    for (int pass = 0; pass < 2; ++pass) {
+        QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1 + pass));
+        const QString channel = pass ? QStringLiteral("12-1出") : QStringLiteral("12-1进");
+        QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 4) == channel; }));
+        QCOMPARE(d.w->shownPicture(), shown);
+        if (kind != PhotoPath::BareName)
+            QVERIFY(!photo.opened());
+        else if (pass == 0)
+            QVERIFY(QFile::remove(d.h.home.file(photo.stored)));
+    }
+}
+
+void TestFrmSSXX::holderThatCannotBeReadIsTold()
+{
+    PassDisplay d;
+    seedPerson(d.h.home, QStringLiteral("000001"), QStringLiteral("0000000001"), QStringLiteral("甲"), QVariant(),
+               QVariant());
+    d.open();
+    d.h.home.exec(QStringLiteral("ALTER TABLE people RENAME TO elsewhere"));
+    QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1));
+    QVERIFY(LineHome::settle(10000, [&] { return d.c->passes.isEmpty(); }));
+    QVERIFY2(label(*d.w, 0).startsWith(QStringLiteral("数据库操作失败")), qPrintable(label(*d.w, 0)));
+    QVERIFY(d.h.prompts.texts().isEmpty());
 }
 
 void TestFrmSSXX::nothingOfThePreviousPersonStays()
@@ -241,6 +293,26 @@ void TestFrmSSXX::portFailureIsShownInTheWindow()
     QVERIFY(text.endsWith(QStringLiteral("请进入系统配置重新设置端口号！")));
     LineHome::settle(300);
     QVERIFY(d.h.sim.frames().isEmpty());
+}
+
+void TestFrmSSXX::lineTroubleIsToldAndTheScanGoesOn_data()
+{
+    lineTroubleRows();
+}
+
+void TestFrmSSXX::lineTroubleIsToldAndTheScanGoesOn()
+{
+    QFETCH(bool, terminal);
+    QFETCH(int, chatterMs);
+    PassDisplay d(terminal ? LineHome::Wire::Terminal : LineHome::Wire::Memory);
+    seedPerson(d.h.home, QStringLiteral("000123"), QStringLiteral("0012345678"), QStringLiteral("李四"), QVariant(), QVariant());
+    d.open();
+    const auto asked = [&] { return d.h.sim.frames().count(ReadPassRecord::frame(12)); };
+    QVERIFY(LineHome::settle(10000, [&] { return asked() >= 2; }));
+    troubleTheLine(
+        d.h, chatterMs, [&] { return child<QLabel>(*d.w, "Label4")->text(); }, asked, [] {},
+        [&] { return d.c->pass(QStringLiteral("0012345678"), 1); },
+        [&] { return label(*d.w, 0) == QStringLiteral("李四"); });
 }
 
 QTEST_MAIN(TestFrmSSXX)

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QList>
 #include <QTest>
 
@@ -70,6 +71,50 @@ struct LineHome {
     }
 };
 
+// A watching window's line in trouble, one row each: the device pulled out
+// and plugged back (in memory, or the terminal's device side closed), and a
+// stray byte every 5 ms.
+inline void lineTroubleRows()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<int>("chatterMs");  // 0: the device is pulled out and plugged back
+    QTest::newRow("device pulled") << false << 0;
+    QTest::newRow("terminal's device side closed") << true << 0;
+    QTest::newRow("a stray byte every 5 ms") << false << 5;
+}
+
+// Runs such a row on a watching window that already watches: `told` is its
+// own text of the line, `asked` counts its questions, `whileLost` checks
+// what it shows while the device is gone, `pass` gives a pass after it is
+// back and `shown` tells that pass on the window.
+inline void troubleTheLine(LineHome& h, int chatterMs, const std::function<QString()>& told,
+                           const std::function<qsizetype()>& asked, const std::function<void()>& whileLost,
+                           const std::function<bool()>& pass, const std::function<bool()>& shown)
+{
+    if (chatterMs) {
+        h.sim.setChatter(chatterMs);
+        QVERIFY(LineHome::settle(10000, [&] { return told() == QStringLiteral("线路上有干扰"); }));
+        const qsizetype before = asked();
+        QVERIFY(LineHome::settle(10000, [&] { return asked() > before + 3; }));
+        return;
+    }
+    // Taken off the line: in memory, or the terminal's device side closed.
+    if (h.wire)
+        h.wire->pull();
+    else
+        h.sim.stop();
+    QVERIFY(LineHome::settle(10000, [&] { return told().contains(QStringLiteral("com3")); }));
+    QVERIFY2(told().contains(QStringLiteral("断开")), qPrintable(told()));
+    whileLost();
+    QString why;
+    if (h.wire)
+        h.wire->plugBack();
+    else
+        QVERIFY2(h.sim.start(&why) && h.sim.makeLink(h.home.path(), LineHome::kPort, &why), qPrintable(why));
+    QVERIFY(pass());
+    QVERIFY(LineHome::settle(10000, shown));
+    QVERIFY2(told().contains(QStringLiteral("恢复")), qPrintable(told()));
+}
 
 inline QList<QByteArray> hexes(std::initializer_list<const char*> list)
 {
@@ -80,7 +125,8 @@ inline QList<QByteArray> hexes(std::initializer_list<const char*> list)
 }
 
 // A device end of our own on a pseudo-terminal, answering every frame with
-// the bytes it is given, all in one write.
+// the bytes it is given, all in one write, once the frame could have
+// crossed the line at 9600 baud.
 class RawPeer : public QObject {
 public:
     QByteArray answer;
@@ -96,7 +142,7 @@ public:
             if (in.isEmpty())
                 return;
             received << in;
-            pty_.writeSome(answer);
+            QTimer::singleShot(int(in.size() * 10 / 9.6) + 1, this, [this] { pty_.writeSome(answer); });
         });
         return QFile::link(pty_.slavePath(), folder + QStringLiteral("/com%1").arg(portNo));
     }

@@ -4,6 +4,7 @@
 // is refused whole, and the window's check refuses what is no such number.
 
 #include "support/CardListFixtures.h"
+#include "support/PickerInput.h"
 
 #include "admin/Form3.h"
 #include "admin/Frmuser.h"
@@ -189,7 +190,8 @@ void NumberBoxesTest::datesAtTheEdges_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("typed");
     for (const char* window : {"FrmFK", "FrmEtD", "FrmCDT"})
-        for (const char* d : {"19991231", "20000101", "20240229", "20991231", "21000101", "20250231", "20240631"})
+        for (const char* d : {"19991231", "20000101", "20240229", "20991231", "21000101", "20250231", "20240631", "2027-01-05", "2027-12-31",
+                              "25", "203", "2027-1", "25-12-31", "2023-02-29 up", "2023-02-29 down", "2023-02-29 wheel", "2023-02-29 calendar"})
             QTest::addRow("%s %s", window, d) << QString::fromLatin1(window) << QString::fromLatin1(d);
 }
 
@@ -199,7 +201,7 @@ void NumberBoxesTest::datesAtTheEdges()
 {
     QFETCH(QString, window);
     QFETCH(QString, typed);
-    const QDate date = QDate::fromString(typed, QStringLiteral("yyyyMMdd"));
+    const QDate date = QDate::fromString(QString(typed).remove(u'-'), QStringLiteral("yyyyMMdd"));
     typing_.reset();  // a row here writes: a folder of its own
     LineHome h(LineHome::Wire::Memory);
     h.home.exec(QStringLiteral("INSERT INTO doors (地址) VALUES (1), (2)"));
@@ -214,7 +216,7 @@ void NumberBoxesTest::datesAtTheEdges()
         QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
     for (QWidget* picker : w->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^(ddate_?.|DTP1)$")))) {
         QVERIFY(OperatorInput::focus(picker));
-        QTest::keyClicks(picker, typed);
+        PickerInput::operate(picker, typed);
     }
     QTest::mouseClick(child<QWidget>(*w, window == "FrmFK" ? "Cmdadd" : "Command1"), Qt::LeftButton);
     const bool outside = date.year() / 100 != 20;   // a day that does not exist is outside too
@@ -225,6 +227,8 @@ void NumberBoxesTest::datesAtTheEdges()
     if (!outside)
         QCOMPARE(window == "FrmCDT" ? (QList{c.clock().date(), c.clock().date()})
                                     : (QList{c.cards.value(0).startDate(), c.cards.value(0).endDate()}), (QList{date, date}));
+    if (const QString iso = date.toString(Qt::ISODate); window != "FrmCDT")
+        QCOMPARE(h.home.scalar("SELECT group_concat(开始日期 || ' ' || 截止日期) FROM faka WHERE 地址 = 1").toString(), outside ? QString() : iso + u' ' + iso);
 }
 
 QTEST_MAIN(NumberBoxesTest)

@@ -13,8 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QTimeEdit>
 #include <QInputMethodEvent>
 
 #include <QDialog>
@@ -87,10 +85,8 @@ private slots:
     void editableComboTakesWhatIsTyped();
     void storedTextRefusesWhatDoesNotFit_data();
     void storedTextRefusesWhatDoesNotFit();
-    void clickIntoAPickerThenType_data();
-    void clickIntoAPickerThenType();
-    void everyPickerKeepsWhatIsTyped_data();
-    void everyPickerKeepsWhatIsTyped();
+    void everyBoxShowsWhatItHolds_data();
+    void everyBoxShowsWhatItHolds();
 };
 
 void UiTest::doublingWidthDoublesLeftAndWidth()
@@ -304,88 +300,58 @@ void UiTest::editableComboTakesWhatIsTyped()
     QVERIFY(!c->completer());
 }
 
-// The operator clicks into a part of a picker (between its digits) and
-// types the whole value from there.
-void UiTest::clickIntoAPickerThenType_data()
+// Key sequences (PickerInput::operate) into every date and time box of
+// every window, from Ctrl+A in the focused box: the box shows what the
+// operator typed, stepped or picked, and the window reads exactly that, or
+// refuses the box by its name.
+void UiTest::everyBoxShowsWhatItHolds_data()
 {
-    QTest::addColumn<bool>("time");
-    QTest::addColumn<int>("at");   // a character inside the part clicked
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<bool>("blank");   // the lowest date shows as "no date"
-    QTest::newRow("hour") << true << 1 << "0830" << "08:30" << false;
-    QTest::newRow("minute") << true << 4 << "45" << "00:45" << false;
-    QTest::newRow("year") << false << 2 << "20250309" << "2025-03-09" << false;
-    QTest::newRow("day") << false << 9 << "17" << "2024-05-17" << false;
-    QTest::newRow("no date yet") << false << 0 << "19800102" << "1980-01-02" << true;
-}
-
-void UiTest::clickIntoAPickerThenType()
-{
-    QFETCH(bool, time);
-    QFETCH(int, at);
-    QFETCH(QString, typed);
-    QFETCH(QString, shown);
-    QFETCH(bool, blank);
-    QDialog window;
-    QDateTimeEdit* picker = time ? static_cast<QDateTimeEdit*>(new QTimeEdit(QTime(0, 0), &window))
-                                 : new QDateEdit(QDate(2024, 5, 1), &window);
-    picker->setDisplayFormat(time ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd"));
-    picker->setGeometry(10, 10, 140, 24);
-    if (blank) {
-        picker->setMinimumDate(QDate(1752, 9, 14));
-        picker->setSpecialValueText(QStringLiteral(" "));
-        picker->setDate(picker->minimumDate());
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("shown");   // by a date box, or an "HH:mm:ss" one
+    QTest::addColumn<QString>("hhmm");    // by an "HH:mm" box; none for a date
+    for (const char* row : {"2027-01-05|2027-01-05", "20270105|2027-01-05", "25|25", "203|203", "2027-1|2027-1", "2023-02-29|2023-02-29",
+                            "2027/01/05x|2027-01-05", "2027-01-055|2027-01-05", "2024-02-29 ^A paste:20270105|2027-01-05",
+                            "2024-02-29 ^A paste:2027/01/05|2024-02-29", "2024-02-28 up|2024-02-29", "2024-02-29 up|2024-02-29",
+                            "2024-02-29 down|2024-02-28", "2024-01-31 click up|2025-01-31", "2024-02-28 wheel|2024-02-29", "2023-02-29 up|2023-02-29",
+                            "2023-02-29 wheel|2023-02-29", "2023-02-29 calendar|2023-02-29", "2023-02-29 calendar:15|2023-02-15",
+                            "2027-01-05 calendar:20|2027-01-20", "083015|08:30:15|08:30", "8:30:00|8:30:00|8:30", "24:00:00|24:00:00|24:00",
+                            "12:60:00|12:60:00|12:60", "09:05:70|09:05:70|09:05", "08:30:15 up|08:30:16|08:31", "23:59:59 up|23:59:59|23:59",
+                            "08:30:15 click wheel|09:30:15|09:30", "24:00:00 down|24:00:00|24:00", "08:30:15 button|08:30:16|08:31",
+                            "24:00:00 button|24:00:00|24:00", "12:00:00 ^A paste:07:45:00|07:45:00|12:00"}) {
+        const QStringList r = QString::fromUtf8(row).split(u'|');
+        QTest::newRow(row) << r.at(0) << r.at(1) << r.value(2);
     }
-    TypedInput::clickSelectsSection(picker);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    PickerInput::clickAt(picker, at);
-    QTest::keyClicks(QApplication::focusWidget(), typed);
-    QCOMPARE(picker->text(), shown);
 }
 
-// Typed from the first part of every date and time picker of every window:
-// the picker shows the parts it has, as typed; what names no day or time of
-// day is refused by the picker's name.
-void UiTest::everyPickerKeepsWhatIsTyped_data()
+void UiTest::everyBoxShowsWhatItHolds()
 {
-    QTest::addColumn<QString>("typed");   // "yyyy-MM-dd" or "HH:mm:ss"
-    for (const char* typed : {"2025-02-31", "2023-02-29", "2024-04-31", "24:00:00", "12:60:00", "09:05:70",
-                              "2024-02-29", "2025-02-28", "2000-01-01", "2099-12-31", "23:59:59"})
-        QTest::newRow(typed) << QString::fromLatin1(typed);
-}
-
-void UiTest::everyPickerKeepsWhatIsTyped()
-{
-    QFETCH(QString, typed);
+    QFETCH(QString, script);
+    QFETCH(QString, shown);
+    QFETCH(QString, hhmm);
     TestHome home;
     ScriptedPrompter prompter;
-    const QChar separator = typed.at(2) == u':' ? u':' : u'-';
-    int pickers = 0;
+    int boxes = 0;
     visitToolWindows([&](QWidget* window) {
-        for (QDateTimeEdit* p : window->findChildren<QDateTimeEdit*>()) {
-            if (bool(p->displayedSections() & QDateTimeEdit::TimeSections_Mask) != (separator == u':'))
+        for (DateTimeBox* box : window->findChildren<DateTimeBox*>()) {
+            const bool date = qobject_cast<DateBox*>(box);
+            if (date == !hhmm.isEmpty())
                 continue;
-            ++pickers;
-            const QString where = window->objectName() + u'.' + p->objectName();
-            const QString shown = typed.split(separator).mid(0, p->sectionCount()).join(separator);
-            p->setEnabled(true);   // a picker its window switches off keeps the same rule
-            QVERIFY2(OperatorInput::focus(p), qPrintable(where));
-            PickerInput::clickAt(p, 0);
-            QTest::keyClicks(QApplication::focusWidget(), QString(shown).remove(separator));
-            p->clearFocus();
-            QVERIFY2(p->text() == shown, qPrintable(where + u' ' + p->text()));
-            const QDateTime value = QDateTime::fromString(
-                separator == u':' ? "2000-01-01 " + (shown + ":00").left(8) : shown + " 00:00:00", "yyyy-MM-dd HH:mm:ss");
-            const QString name = QAccessible::queryAccessibleInterface(p)->text(QAccessible::Name).remove(QRegularExpression("[：:]$"));
+            ++boxes;
+            const QString where = window->objectName() + u'.' + box->objectName();
+            box->setEnabled(true);   // a box its window switches off keeps the same rule
+            QVERIFY2(OperatorInput::focus(box), qPrintable(where));
+            PickerInput::operate(box, "^A " + script);
+            const QString layout = box->layout(), expected = layout.size() == 5 ? hhmm : shown;
+            QVERIFY2(box->text() == expected, qPrintable(where + u' ' + box->text()));
+            const bool valid = expected.size() == layout.size() && (date ? QDate::fromString(expected, layout).isValid() : QTime::fromString(expected, layout).isValid());
+            const QString read = date ? static_cast<DateBox*>(box)->date().toString(layout) : static_cast<TimeBox*>(box)->time().toString(layout);
+            const QString name = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name).remove(QRegularExpression("[：:]$"));
             prompter.clear();
-            QVERIFY2(DateTimeBoxes::refused(p) != value.isValid() &&
-                         (value.isValid() ? p->dateTime().addMSecs(-p->time().msec()) == value : prompter.last().contains(name)),
+            QVERIFY2(DateTimeBoxes::refused(box) != valid && (valid ? read == expected : prompter.last().contains(u'“' + name + u'”')),
                      qPrintable(where + u' ' + prompter.last()));
         }
     });
-    QVERIFY(pickers > 0);
+    QVERIFY(boxes > 0);
 }
 
 QTEST_MAIN(UiTest)

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 class MemoryPort : public SerialTransport {
 public:
     explicit MemoryPort(MemoryLine* line) : line_(line) {}
@@ -14,13 +16,15 @@ public:
     bool open(const SerialTransport::Config& config, QString* error) override
     {
         close();
-        if (!line_ || config.device != line_->device_ || line_->open_) {
+        if (!line_ || config.device != line_->device_ || line_->open_ || line_->pulled_) {
             if (error)
                 *error = line_ && line_->open_ ? QStringLiteral("Device or resource busy")
                                                : QStringLiteral("No such file or directory");
             return false;
         }
         line_->open_ = this;
+        line_->sim_.setPortCharUs(config.format.bitsPerByte() * 1e6 / std::max(1, config.format.baud));
+        line_->received_.clear();
         outBufSize_ = config.outBufSize;
         return true;
     }
@@ -49,17 +53,19 @@ public:
         return true;
     }
 
-    qint64 bytesAvailable() override { return isOpen() ? line_->received_.size() : 0; }
-
-    QByteArray read(qint64 maxBytes) override
+    qint64 bytesAvailable() override
     {
-        if (!isOpen())
-            return {};
-        const qsizetype n = maxBytes <= 0 ? line_->received_.size() : std::min<qsizetype>(maxBytes, line_->received_.size());
-        const QByteArray out = line_->received_.left(n);
-        line_->received_.remove(0, n);
-        return out;
+        qint64 n = 0;
+        if (isOpen()) {
+            for (const Piece& p : std::as_const(line_->received_))
+                n += p.bytes.size();
+        }
+        return n;
     }
+
+    QByteArray read(qint64 maxBytes) override { return isOpen() ? readPieces(line_->received_, maxBytes) : QByteArray(); }
+
+    QList<Piece> take() override { return isOpen() ? std::exchange(line_->received_, {}) : QList<Piece>(); }
 
     // The wait passes on the line's clock, up to the next arrival.
     bool waitForReadyRead(int msecs) override
@@ -102,10 +108,26 @@ MemoryLine::~MemoryLine()
     QFile::remove(link_);
 }
 
+void MemoryLine::pull()
+{
+    pulled_ = true;
+    received_.clear();
+    onTheWay_.clear();
+    if (MemoryPort* port = std::exchange(open_, nullptr))
+        emit port->failed(QStringLiteral("Input/output error"));
+}
+
 void MemoryLine::arrive()
 {
-    received_ += onTheWay_;
+    // Stamped with the moment they came, however late the program reads them.
+    received_.append({onTheWay_, arrival_.at()});
     onTheWay_.clear();
-    if (open_)
-        emit open_->readyRead();
+    // The port tells the program once its event loop runs, as a serial
+    // port does: a program that is held up learns of them late.
+    QMetaObject::invokeMethod(
+        this, [this] {
+            if (open_)
+                emit open_->readyRead();
+        },
+        Qt::QueuedConnection);
 }

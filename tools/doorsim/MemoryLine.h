@@ -1,6 +1,7 @@
 #pragma once
 #include "doorsim/Simulator.h"
 #include "link/LineClock.h"
+#include "link/SerialTransport.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -26,6 +27,11 @@ public:
     QString device() const { return device_; }
     DrivenLineClock& clock() { return clock_; }
 
+    // The device taken off the line, as a USB adapter pulled out: the port
+    // that has it open fails, and no port opens it until it is plugged back.
+    void pull();
+    void plugBack() { pulled_ = false; }
+
 private:
     friend class MemoryPort;
     void arrive();
@@ -34,8 +40,9 @@ private:
     Simulator& sim_;
     QString link_;
     QString device_;
-    QByteArray received_;  // at the port's end, not yet read
+    QList<SerialTransport::Piece> received_;  // at the port's end, not yet read, with their arrival
     QByteArray onTheWay_;  // sent by the simulator, arriving next
     LineTimer arrival_;
     MemoryPort* open_ = nullptr;
+    bool pulled_ = false;
 };

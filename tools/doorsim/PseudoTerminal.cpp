@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+
 PseudoTerminal::~PseudoTerminal()
 {
     close();
@@ -92,4 +94,27 @@ qint64 PseudoTerminal::writeSome(const QByteArray& bytes)
             return 0;
         return -1;
     }
+}
+
+std::optional<double> PseudoTerminal::portCharUs() const
+{
+    termios t{};
+    if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0)
+        return std::nullopt;
+    static const std::pair<speed_t, int> speeds[] = {
+        {B50, 50},       {B75, 75},       {B110, 110},     {B134, 134},     {B150, 150},       {B200, 200},
+        {B300, 300},     {B600, 600},     {B1200, 1200},   {B1800, 1800},   {B2400, 2400},     {B4800, 4800},
+        {B9600, 9600},   {B19200, 19200}, {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+    };
+    const speed_t speed = ::cfgetospeed(&t);
+    int baud = 0;
+    for (const auto& [code, rate] : speeds) {
+        if (code == speed)
+            baud = rate;
+    }
+    if (baud == 0)
+        return std::nullopt;
+    const int dataBits = (t.c_cflag & CSIZE) == CS5 ? 5 : (t.c_cflag & CSIZE) == CS6 ? 6 : (t.c_cflag & CSIZE) == CS7 ? 7 : 8;
+    const int bits = 1 + dataBits + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
+    return bits * 1e6 / baud;
 }

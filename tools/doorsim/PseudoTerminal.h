@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The device end of a pseudo-terminal: the program under test opens the
 // other end (slavePath()) as if it were a serial port.
 class PseudoTerminal {
@@ -17,6 +19,10 @@ public:
 
     int masterFd() const { return master_; }
     QString slavePath() const { return slavePath_; }
+
+    // One character's time, in microseconds, at the speed and character
+    // size the port end has set; nothing when it cannot be read.
+    std::optional<double> portCharUs() const;
 
     // What the port end has written; empty when nothing waits.
     QByteArray readAvailable();

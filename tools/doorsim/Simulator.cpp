@@ -212,6 +212,13 @@ void Simulator::receive(const QByteArray& bytes)
         in_.clear();
     }
     lastInput_ = now;
+    // Bytes written in one go cross the line one after the other: a frame
+    // is there only once every byte before it has crossed too.
+    if (now >= burstAt_ + LineClock::Time(frameTimeUs(burstBytes_))) {
+        burstAt_ = now;
+        burstBytes_ = 0;
+    }
+    burstBytes_ += bytes.size();
     in_.append(bytes);
     takeFrames();
 }
@@ -230,11 +237,11 @@ void Simulator::takeFrames()
             return;
         const QByteArray frame = in_.left(1 + length);
         in_.remove(0, 1 + length);
-        dispatch(frame);
+        dispatch(frame, burstBytes_ - in_.size());
     }
 }
 
-void Simulator::dispatch(const QByteArray& frame)
+void Simulator::dispatch(const QByteArray& frame, qsizetype lineBytes)
 {
     frames_.append(frame);
     emit frameReceived(frame);
@@ -247,7 +254,7 @@ void Simulator::dispatch(const QByteArray& frame)
         return;
     if (f->command == static_cast<quint8>(CommandCode::ReadCard)) {
         if (reader_ && reader_->address == f->address && !reader_->behaviour.silent && !reader_->behaviour.loses())
-            queueReply(reader_->handle(f->command, f->parameters), reader_->behaviour, frame.size());
+            queueReply(reader_->handle(f->command, f->parameters), reader_->behaviour, lineBytes);
         return;
     }
     Controller* c = controller(f->address);
@@ -257,10 +264,10 @@ void Simulator::dispatch(const QByteArray& frame)
     Controller* next = c->behaviour.followedBy >= 0 ? controller(static_cast<quint8>(c->behaviour.followedBy)) : nullptr;
     if (!reply.isEmpty() && next && next != c)
         reply += next->handle(f->command, f->parameters);
-    queueReply(reply, c->behaviour, frame.size());
+    queueReply(reply, c->behaviour, lineBytes);
 }
 
-void Simulator::queueReply(QByteArray reply, const Behaviour& b, qsizetype frameBytes)
+void Simulator::queueReply(QByteArray reply, const Behaviour& b, qsizetype lineBytes)
 {
     if (reply.isEmpty())
         return;
@@ -271,7 +278,7 @@ void Simulator::queueReply(QByteArray reply, const Behaviour& b, qsizetype frame
         reply.prepend(static_cast<char>(b.strayByte));
     // The terminal hands the frame over at once; on a line a device has it
     // whole only after its last byte arrived, the frame's line time later.
-    const qint64 delayUs = qint64(b.delayMs) * 1000 + qint64(frameBytes) * 10'000'000 / baud_;
+    const qint64 delayUs = qint64(b.delayMs) * 1000 + frameTimeUs(lineBytes) - (LineClock::now() - burstAt_).count();
     emit replyQueued(reply);
     emit log(QStringLiteral("-> %1").arg(reply.size() > 40 ? hex(reply.left(40)) + QStringLiteral(" ... (%1 bytes)").arg(reply.size())
                                                            : hex(reply)));
@@ -287,6 +294,14 @@ void Simulator::queueReply(QByteArray reply, const Behaviour& b, qsizetype frame
         out_.append({QByteArray(1, static_cast<char>(b.strayByte)), qint64(b.strayAfterMs) * 1000, false});
     if (!outTimer_.isActive() && !(writeNotifier_ && writeNotifier_->isEnabled()))
         pump();
+}
+
+qint64 Simulator::frameTimeUs(qsizetype bytes) const
+{
+    const std::optional<double> port = pty_.isOpen() ? pty_.portCharUs() : portCharUs_;
+    const double charUs = std::max(10e6 / baud_, port.value_or(0));
+    // Rounded up: never a microsecond before the frame could be there.
+    return static_cast<qint64>(std::ceil(double(bytes) * charUs));
 }
 
 void Simulator::schedule(qint64 usecs)

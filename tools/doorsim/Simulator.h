@@ -66,6 +66,13 @@ public:
     // had the frame's line time.
     void setBaud(int baud) { baud_ = baud > 0 ? baud : 9600; }
     int baud() const { return baud_; }
+    // One character's time at the speed the program's port was opened with
+    // (the in-memory line tells it; on the terminal it is read from the
+    // terminal's settings). A frame takes the slower of the two: no device
+    // answers before the frame could have reached it.
+    void setPortCharUs(std::optional<double> us) { portCharUs_ = us; }
+    // How long `bytes` of a frame take on the line.
+    qint64 frameTimeUs(qsizetype bytes) const;
 
     // Every frame received, whole, in order (also those no device took).
     const QList<QByteArray>& frames() const { return frames_; }
@@ -99,8 +106,10 @@ private:
 
     void onReadable();
     void takeFrames();
-    void dispatch(const QByteArray& frame);
-    void queueReply(QByteArray reply, const Behaviour& behaviour, qsizetype frameBytes);
+    // `lineBytes`: the bytes of the write up to the frame's end, which
+    // have to cross the line before a device can answer.
+    void dispatch(const QByteArray& frame, qsizetype lineBytes);
+    void queueReply(QByteArray reply, const Behaviour& behaviour, qsizetype lineBytes);
     void pump();
     void chatter();
     void schedule(qint64 usecs);
@@ -111,9 +120,12 @@ private:
     QSocketNotifier* writeNotifier_ = nullptr;
     QByteArray in_;
     std::optional<LineClock::Time> lastInput_;
+    LineClock::Time burstAt_{0};  // when the bytes of the write now crossing the line began
+    qsizetype burstBytes_ = 0;
     QMap<quint8, Controller> controllers_;
     std::optional<Reader> reader_;
     int baud_ = 9600;
+    std::optional<double> portCharUs_;
     QList<Chunk> out_;
     bool headStarted_ = false;
     LineClock::Time headAt_{0};

@@ -117,6 +117,7 @@ ReportStaging stageTenThousand()
     return report;
 }
 
+// Each one's mean over its iterations.
 double pdfMs = 0, cellsMs = 0;
 
 void BM_Pdf10000Records(benchmark::State& state)
@@ -124,12 +125,12 @@ void BM_Pdf10000Records(benchmark::State& state)
     const ReportStaging report = stageTenThousand();
     QTemporaryDir out;
     QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
-        clock.start();
         if (!report.renderPdf(out.filePath(QStringLiteral("drda2.pdf"))).ok())
             state.SkipWithError("the PDF was not written");
-        pdfMs = double(clock.elapsed());
     }
+    pdfMs = double(clock.elapsed()) / double(state.iterations());
     if (cellsMs > 0) {
         state.counters["times_cells_once"] = pdfMs / cellsMs;
         state.counters["goal"] = kPdfGoal;
@@ -153,8 +154,8 @@ void BM_Draw10000RecordsCellsOnce(benchmark::State& state)
     }
     QTemporaryDir out;
     QElapsedTimer clock;
+    clock.start();
     for (auto _ : state) {
-        clock.start();
         QPdfWriter pdf(out.filePath(QStringLiteral("cells.pdf")));
         pdf.setResolution(600);
         const ReportDocument doc(*t.report, {}, QDateTime());
@@ -178,8 +179,8 @@ void BM_Draw10000RecordsCellsOnce(benchmark::State& state)
             }
         }
         p.end();
-        cellsMs = double(clock.elapsed());
     }
+    cellsMs = double(clock.elapsed()) / double(state.iterations());
 }
 BENCHMARK(BM_Draw10000RecordsCellsOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Pdf10000Records)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -186,6 +187,11 @@ struct ReportDocument::Layout {
     QList<double> columnLeft;   // one more than columns: the right edge last
     QList<Qt::Alignment> align;
     std::optional<QFontMetricsF> rowMetrics;
+    // The captions, the same on every page, laid out once.
+    std::vector<std::unique_ptr<Wrapped>> captions;
+    // Widths of texts that had to be measured: a column holds few of them
+    // (a direction, a building); kept up to a bound.
+    mutable QHash<QString, double> measured;
     std::array<double, 128> advance{};   // of each ASCII character in the row font
     double wide = 0;                     // room allowed for any other character
 
@@ -216,10 +222,18 @@ struct ReportDocument::Layout {
             ascii = ascii && u < 128;
             bound += u < 128 ? advance[u] : wide;
         }
-        if (bound <= room)
-            return ascii || align.at(col) == Qt::AlignLeft ? bound - advance['M'] : rowMetrics->horizontalAdvance(text);
-        const double exact = rowMetrics->horizontalAdvance(text);
+        if (bound <= room && (ascii || align.at(col) == Qt::AlignLeft))
+            return bound - advance['M'];
+        const double exact = widthOf(text);
         return exact <= room ? exact : -1;
+    }
+    double widthOf(const QString& text) const
+    {
+        if (const auto it = measured.constFind(text); it != measured.constEnd())
+            return *it;
+        if (measured.size() > 4096)
+            measured.clear();
+        return *measured.insert(text, rowMetrics->horizontalAdvance(text));
     }
     int linesOf(const QStringList& texts) const
     {
@@ -387,9 +401,10 @@ std::shared_ptr<Layout> measure(const ReportTemplate& report, QPagedPaintDevice*
     m->rowRoom = m->rowHeight - m->lineHeight;
     int captionLines = 1;
     for (int c = 0; c < report.columns.size(); ++c) {
-        const QString& t = report.columns.at(c).caption;
-        if (!t.isEmpty() && m->cellWidth(c) > 0)
-            captionLines = std::max(captionLines, int(Wrapped(t, m->captionFont, device, m->cellWidth(c)).layout.lineCount()));
+        m->captions.push_back(std::make_unique<Wrapped>(report.columns.at(c).caption, m->captionFont, device,
+                                                        std::max(1.0, m->cellWidth(c))));
+        if (!report.columns.at(c).caption.isEmpty() && m->cellWidth(c) > 0)
+            captionLines = std::max(captionLines, int(m->captions.back()->layout.lineCount()));
     }
     m->captionHeight = m->heightOf(captionLines);
 
@@ -543,11 +558,10 @@ bool ReportDocument::paintOne(QPainter& p, const Layout& m, int page, QString* e
                 p.drawText(r, where[i] | Qt::AlignVCenter, expand(texts.at(i), report_, page + 1, pages, rowCount(), printedAt_));
         }
     };
-    auto wrapped = [&](const QFont& font, int col, double top, const QString& text, Qt::Alignment align,
+    auto wrapped = [&](const Wrapped& w, const QFont& font, int col, double top, Qt::Alignment align,
                        int firstLine = 0, int lines = -1) {
         const double left = m.columnLeft.at(col) + m.pad;
         const double width = m.cellWidth(col);
-        Wrapped w(text, font, device, width);
         // The first line sits where the text of a one-line row would.
         const double lineTop = top + (m.rowHeight - QFontMetricsF(font, device).height()) / 2;
         const int end = lines < 0 ? w.layout.lineCount() : std::min(w.layout.lineCount(), firstLine + lines);
@@ -571,7 +585,7 @@ bool ReportDocument::paintOne(QPainter& p, const Layout& m, int page, QString* e
     }
     for (int c = 0; c < columns; ++c)
         if (m.cellWidth(c) > 0 && !report_.columns.at(c).caption.isEmpty())
-            wrapped(m.captionFont, c, m.captionTop, report_.columns.at(c).caption, Qt::AlignHCenter);
+            wrapped(*m.captions.at(c), m.captionFont, c, m.captionTop, Qt::AlignHCenter);
 
     // The card names a row; without one, its first column does.
     int keyColumn = 0;
@@ -603,9 +617,9 @@ bool ReportDocument::paintOne(QPainter& p, const Layout& m, int page, QString* e
                 p.drawText(QPointF(m.columnLeft.at(c) + m.pad + std::max(0.0, dx), top + baseline), text);
                 continue;
             }
-            const bool repeat = c == keyColumn && r.piece.firstLine > 0 &&
-                                Wrapped(text, m.rowFont, device, m.cellWidth(c)).layout.lineCount() <= r.piece.firstLine;
-            wrapped(m.rowFont, c, top, text, m.align.at(c), repeat ? 0 : r.piece.firstLine, r.piece.lines);
+            const Wrapped w(text, m.rowFont, device, m.cellWidth(c));
+            const bool repeat = c == keyColumn && r.piece.firstLine > 0 && w.layout.lineCount() <= r.piece.firstLine;
+            wrapped(w, m.rowFont, c, top, m.align.at(c), repeat ? 0 : r.piece.firstLine, r.piece.lines);
             p.setFont(m.rowFont);
         }
         top += r.piece.height;

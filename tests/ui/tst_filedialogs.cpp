@@ -239,9 +239,9 @@ void FileDialogsTest::dialogsLeaveTheDatabaseAlone()
         QTimer timer;
         connect(&timer, &QTimer::timeout, &timer, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(modal); preview && !printDialogs) {
-                for (QAction* a : preview->findChildren<QAction*>())
-                    if (a->text() == QCoreApplication::translate("QPrintPreviewDialog", "Print"))
+            if (modal && modal->objectName() == QLatin1String("ReportPreview") && !printDialogs) {
+                for (QAction* a : modal->findChildren<QAction*>())
+                    if (a->text() == QStringLiteral("打印"))
                         QTimer::singleShot(0, a, &QAction::trigger);
             } else if (modal && modal->inherits("QPrintDialog") && ++printDialogs) {
                 auto* printers = modal->findChild<QComboBox*>(QStringLiteral("printers"));

@@ -204,6 +204,7 @@ bool closeAndCompact(QString* error, const Progress& progress)
         return false;
     }
     bool ok = true;
+    FileStamp copied;
     {
         QSqlDatabase db = shared();
         QSqlQuery q(db);
@@ -215,12 +216,17 @@ bool closeAndCompact(QString* error, const Progress& progress)
             ok = false;
         }
         q.finish();
-        if (ok)
+        // door.db now holds every row, and nothing of this program writes
+        // to it any more: whatever another program commits from now on
+        // (while the copy is taken, synced, checked) is not in the copy
+        // and changes door.db by the time it would be replaced, or keeps
+        // its logs beside it.
+        if (ok) {
+            copied = stampOf(live);
             ok = copyTo(db, temp, error, part(progress, 0, kCopyShare));
+        }
     }
     closeShared();
-    // Whatever reaches door.db from now on would not be in the copy.
-    const FileStamp copied = stampOf(live);
     if (!ok) {
         removeWithLogs(temp);
         return false;

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -67,6 +68,8 @@ private slots:
     void failedCompactionLeavesDatabaseWhole();
     void staleLogsNeverPairWithNewFile();
     void compactionRefusedWhileAnotherConnectionHoldsTheFile();
+    void anotherProgramArrivingDuringTheCompactionKeepsItsRows_data();
+    void anotherProgramArrivingDuringTheCompactionKeepsItsRows();
     void newDatabaseIgnoresLogsLeftBehind();
     void longStepsReportTheirProgress_data();
     void longStepsReportTheirProgress();
@@ -593,6 +596,54 @@ void DatabaseTest::compactionRefusedWhileAnotherConnectionHoldsTheFile()
     QVERIFY2(Database::closeAndCompact(&error), qPrintable(error));
     QVERIFY(Database::openShared().ok());
     QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM department")).toInt(), 2);
+}
+
+void DatabaseTest::anotherProgramArrivingDuringTheCompactionKeepsItsRows_data()
+{
+    // The report of the compaction the other program comes at: the first
+    // is the copy's end, the second the check of the copy, after the
+    // compaction has closed door.db.
+    QTest::addColumn<int>("arrival");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("while the copy is checked, stays open") << 2 << true << QStringLiteral("数据库正被其他程序使用");
+    QTest::newRow("while the copy is checked, closes") << 2 << false << QStringLiteral("数据库在这期间被其他程序改动过");
+    QTest::newRow("as the copy ends, closes") << 1 << false << QStringLiteral("数据库在这期间被其他程序改动过");
+}
+
+// Another program that opens door.db after the copy is taken and commits
+// there keeps its rows, and the logs it holds.
+void DatabaseTest::anotherProgramArrivingDuringTheCompactionKeepsItsRows()
+{
+    QFETCH(int, arrival);
+    QFETCH(bool, staysOpen);
+    QFETCH(QString, told);
+    TestHome home;
+    const QString live = home.file(QStringLiteral("door.db"));
+    QProcess other;
+    const Database::Progress arrive = [&](int permille) {
+        if (permille < 750 || --arrival != 0)
+            return;
+        other.start(QStringLiteral("sqlite3"), {live});
+        other.write("INSERT INTO department (部门) VALUES ('外来1');\n"
+                    "INSERT INTO department (部门) VALUES ('外来2');\n"
+                    ".print committed\n");
+        QByteArray said;
+        while (!said.contains("committed") && other.waitForReadyRead(30000))
+            said += other.readAllStandardOutput();
+        if (!staysOpen) {
+            other.closeWriteChannel();
+            other.waitForFinished(30000);
+        }
+    };
+    QString error;
+    QVERIFY(!Database::closeAndCompact(&error, arrive));
+    QVERIFY2(error.contains(told), qPrintable(error));
+    QVERIFY(!staysOpen || (QFile::exists(live + QStringLiteral("-wal")) && QFile::exists(live + QStringLiteral("-shm"))));
+    other.closeWriteChannel();
+    other.waitForFinished(30000);
+    QVERIFY(Database::openShared().ok());
+    QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM department WHERE 部门 LIKE '外来_'")).toInt(), 2);
 }
 
 // door.db removed by hand with its log left behind: the new delivered

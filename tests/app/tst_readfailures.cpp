@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "support/LineHome.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,17 +24,25 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("tool");  // 0: the main window's loading alone, -1: the login
     QTest::addColumn<QString>("noneWording");  // what the window says of an empty table
-    QTest::newRow("登录") << QStringLiteral("user") << -1 << QStringLiteral("用户名或口令有错,请重输");
-    QTest::newRow("用户及权限管理") << QStringLiteral("user") << 10 << QString();
-    QTest::newRow("系统设置") << QStringLiteral("system") << 0 << QString();
-    QTest::newRow("采集类型") << QStringLiteral("cjtype") << 0 << QStringLiteral("请设置数据采集类型！");
-    QTest::newRow("实时监视门锁状态") << QStringLiteral("doors") << 21 << QStringLiteral("请先设置门号地址！");
-    QTest::newRow("实时监控打卡状况") << QStringLiteral("doors") << 34 << QStringLiteral("请先进行门锁设置！");
-    QTest::newRow("自动采集") << QStringLiteral("doors") << 24 << QStringLiteral("没有门禁控制器");
-    QTest::newRow("数据采集") << QStringLiteral("doors") << 20 << QString();
-    QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QStringLiteral("请先对门锁进行设置");
-    QTest::newRow("压缩卡机") << QStringLiteral("faka") << 31 << QString();
-    QTest::newRow("大厦管理") << QStringLiteral("department") << 15 << QString();
+    QTest::addColumn<QString>("seed");  // rows written before the table goes
+    QTest::addColumn<QString>("act");  // the window's action then taken; "pass": a card at controller 3
+    QTest::newRow("登录") << QStringLiteral("user") << -1 << QStringLiteral("用户名或口令有错,请重输") << QString() << QString();
+    QTest::newRow("用户及权限管理") << QStringLiteral("user") << 10 << QString() << QString() << QString();
+    QTest::newRow("系统设置") << QStringLiteral("system") << 0 << QString() << QString() << QString();
+    QTest::newRow("采集类型") << QStringLiteral("cjtype") << 0 << QStringLiteral("请设置数据采集类型！") << QString() << QString();
+    QTest::newRow("实时监视门锁状态") << QStringLiteral("doors") << 21 << QStringLiteral("请先设置门号地址！") << QString() << QString();
+    QTest::newRow("实时监控打卡状况") << QStringLiteral("doors") << 34 << QStringLiteral("请先进行门锁设置！") << QString() << QString();
+    QTest::newRow("自动采集") << QStringLiteral("doors") << 24 << QStringLiteral("没有门禁控制器") << QString() << QString();
+    QTest::newRow("数据采集") << QStringLiteral("doors") << 20 << QString() << QString() << QString();
+    QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QStringLiteral("请先对门锁进行设置") << QString() << QString();
+    QTest::newRow("压缩卡机") << QStringLiteral("faka") << 31 << QString() << QString() << QString();
+    QTest::newRow("大厦管理") << QStringLiteral("department") << 15 << QString() << QString() << QString();
+    QTest::newRow("用户信息的大厦") << QStringLiteral("department") << 18 << QString() << QString() << QString();
+    const QString person = QStringLiteral("INSERT INTO people (卡号, 姓名) VALUES ('000123', '张三')");
+    QTest::newRow("删除已发卡的人") << QStringLiteral("faka") << 18 << QString() << person << QStringLiteral("Toolbar1_3");
+    QTest::newRow("门锁监视的持卡人") << QStringLiteral("faka") << 21 << QString()
+                                      << QStringLiteral("INSERT INTO doors (地址, dtype1, dtype2) VALUES (3, '木', '铁')")
+                                      << QStringLiteral("pass");
 }
 
 void TestReadFailures::failedReadIsNotTakenForNone()
@@ -41,7 +50,12 @@ void TestReadFailures::failedReadIsNotTakenForNone()
     QFETCH(QString, table);
     QFETCH(int, tool);
     QFETCH(QString, noneWording);
+    QFETCH(QString, seed);
+    QFETCH(QString, act);
     LineHome h(LineHome::Wire::Memory);
+    if (!seed.isEmpty())
+        h.home.exec(seed);
+    Controller& three = h.sim.addController(3);
     h.home.exec(QStringLiteral("ALTER TABLE %1 RENAME TO elsewhere").arg(table));
     login w;
     QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("Tuser")), QStringLiteral("quorvy"));
@@ -51,15 +65,28 @@ void TestReadFailures::failedReadIsNotTakenForNone()
     menu m;
     m.load();
     if (tool > 0) {
+        Session::PortNo = LineHome::kPort;  // the simulator's line, whatever the settings hold
         h.prompts.clear();
         m.triggerTool(tool);
     }
     // The timed collection tells its outcome in the main window once it closed.
     QTRY_VERIFY_WITH_TIMEOUT(tool != 24 || !m.openWindow(tool), 30000);
-    QStringList told = h.prompts.texts() << m.findChild<QLabel*>(QStringLiteral("collectPanel"))->text();
-    for (const QLabel* l : tool > 0 && m.openWindow(tool) ? m.openWindow(tool)->findChildren<QLabel*>() : QList<QLabel*>())
-        told << l->text();
-    const QString all = told.join(QLatin1Char('\n'));
+    QWidget* open = tool > 0 ? m.openWindow(tool) : nullptr;
+    const auto told = [&] {
+        QStringList all = h.prompts.texts() << m.findChild<QLabel*>(QStringLiteral("collectPanel"))->text();
+        for (const QLabel* l : open ? open->findChildren<QLabel*>() : QList<QLabel*>())
+            all << l->text();
+        return all.join(QLatin1Char('\n'));
+    };
+    if (act == QLatin1String("pass")) {
+        QVERIFY(three.pass(QStringLiteral("0012345678"), 3));
+        LineHome::settle(10000, [&] { return told().contains(QStringLiteral("数据库操作失败")); });
+    } else if (!act.isEmpty()) {
+        open->findChild<QAction*>(act)->trigger();
+        // What was deleted although its card may be issued stays gone.
+        QCOMPARE(h.home.scalar(QStringLiteral("SELECT COUNT(*) FROM people")).toInt(), 1);
+    }
+    const QString all = told();
     QVERIFY2(all.contains(QStringLiteral("数据库操作失败")) && (noneWording.isEmpty() || !all.contains(noneWording)),
              qPrintable(all));
 }

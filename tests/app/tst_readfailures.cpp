@@ -5,8 +5,10 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "support/LineHome.h"
+#include "support/OperatorInput.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,8 +26,11 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("tool");  // 0: the main window's loading alone, -1: the login
     QTest::addColumn<QString>("noneWording");  // what the window says of an empty table
-    QTest::addColumn<QString>("seed");  // rows written before the table goes
-    QTest::addColumn<QString>("act");  // the window's action then taken; "pass": a card at controller 3
+    QTest::addColumn<QString>("seed");  // rows written first, statements parted by ";"
+    // Taken once the window is open, and the table goes just before it: an
+    // action's name, "box=entry" for an entry picked from a list, or
+    // "pass" for a card at controller 3.
+    QTest::addColumn<QString>("act");
     QTest::newRow("登录") << QStringLiteral("user") << -1 << QStringLiteral("用户名或口令有错,请重输") << QString() << QString();
     QTest::newRow("用户及权限管理") << QStringLiteral("user") << 10 << QString() << QString() << QString();
     QTest::newRow("系统设置") << QStringLiteral("system") << 0 << QString() << QString() << QString();
@@ -43,6 +48,9 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::newRow("门锁监视的持卡人") << QStringLiteral("faka") << 21 << QString()
                                       << QStringLiteral("INSERT INTO doors (地址, dtype1, dtype2) VALUES (3, '木', '铁')")
                                       << QStringLiteral("pass");
+    QTest::newRow("增扩卡机的卡") << QStringLiteral("fakapl") << 32 << QString()
+                                  << person + QStringLiteral(";INSERT INTO faka (地址, 卡号, 物理卡号) VALUES (3, '000123', '0012345678')")
+                                  << QStringLiteral("Ckh=000123");
 }
 
 void TestReadFailures::failedReadIsNotTakenForNone()
@@ -53,10 +61,16 @@ void TestReadFailures::failedReadIsNotTakenForNone()
     QFETCH(QString, seed);
     QFETCH(QString, act);
     LineHome h(LineHome::Wire::Memory);
-    if (!seed.isEmpty())
-        h.home.exec(seed);
+    for (const QString& row : seed.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        h.home.exec(row);
     Controller& three = h.sim.addController(3);
-    h.home.exec(QStringLiteral("ALTER TABLE %1 RENAME TO elsewhere").arg(table));
+    const auto tableGoes = [&] {
+        const bool view = h.home.scalar(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?"), {table}) ==
+                          QStringLiteral("view");
+        h.home.exec((view ? QStringLiteral("DROP VIEW %1") : QStringLiteral("ALTER TABLE %1 RENAME TO elsewhere")).arg(table));
+    };
+    if (act.isEmpty())
+        tableGoes();
     login w;
     QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("Tuser")), QStringLiteral("quorvy"));
     QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("tpasswd")), QStringLiteral("quorvy"));
@@ -78,9 +92,16 @@ void TestReadFailures::failedReadIsNotTakenForNone()
             all << l->text();
         return all.join(QLatin1Char('\n'));
     };
+    if (!act.isEmpty()) {
+        h.prompts.clear();
+        tableGoes();
+    }
+    const QStringList picked = act.split(QLatin1Char('='));
     if (act == QLatin1String("pass")) {
         QVERIFY(three.pass(QStringLiteral("0012345678"), 3));
         LineHome::settle(10000, [&] { return told().contains(QStringLiteral("数据库操作失败")); });
+    } else if (picked.size() == 2) {
+        OperatorInput::pickFromList(open->findChild<QComboBox*>(picked.at(0)), picked.at(1));
     } else if (!act.isEmpty()) {
         open->findChild<QAction*>(act)->trigger();
         // What was deleted although its card may be issued stays gone.

@@ -87,6 +87,16 @@ std::optional<FakaRow> rowOf(const QSqlRecord& r)
     return row;
 }
 
+Fetched<std::optional<FakaRow>> firstFakaRow(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    bool ok = false;
+    QSqlQuery q = run(db, sql, values, &ok);
+    if (ok && q.next())
+        return Fetched<std::optional<FakaRow>>::found(rowOf(q.record()));
+    return !ok || q.lastError().isValid() ? Fetched<std::optional<FakaRow>>::refused(q)
+                                          : Fetched<std::optional<FakaRow>>::found(std::nullopt);
+}
+
 std::optional<QList<SourceCard>> sources(QSqlDatabase db, const QString& sql, const QVariantList& values)
 {
     bool ok = false;
@@ -194,16 +204,14 @@ std::optional<QList<StoredCard>> storedCards(QSqlDatabase db, int address)
     return out;
 }
 
-std::optional<FakaRow> fakaRow(QSqlDatabase db, int address, const QString& card)
+Fetched<std::optional<FakaRow>> fakaRow(QSqlDatabase db, int address, const QString& card)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT * FROM faka WHERE 地址 = ? AND 卡号 = ?"), {address, card.trimmed()});
-    return q.next() ? rowOf(q.record()) : std::nullopt;
+    return firstFakaRow(db, QStringLiteral("SELECT * FROM faka WHERE 地址 = ? AND 卡号 = ?"), {address, card.trimmed()});
 }
 
-std::optional<FakaRow> firstRowOf(QSqlDatabase db, const QString& card)
+Fetched<std::optional<FakaRow>> firstRowOf(QSqlDatabase db, const QString& card)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT * FROM fakapl WHERE 卡号 = ? ORDER BY 地址 LIMIT 1"), {card.trimmed()});
-    return q.next() ? rowOf(q.record()) : std::nullopt;
+    return firstFakaRow(db, QStringLiteral("SELECT * FROM fakapl WHERE 卡号 = ? ORDER BY 地址 LIMIT 1"), {card.trimmed()});
 }
 
 std::optional<bool> isIssued(QSqlDatabase db, int address, const QString& card)
@@ -211,10 +219,12 @@ std::optional<bool> isIssued(QSqlDatabase db, int address, const QString& card)
     return CardRows::holds(db, address, card.trimmed());
 }
 
-bool personExists(QSqlDatabase db, const QString& card)
+Fetched<bool> personExists(QSqlDatabase db, const QString& card)
 {
-    QSqlQuery q = run(db, QStringLiteral("SELECT 1 FROM people WHERE 卡号 = ?"), {card.trimmed()});
-    return q.next();
+    bool ok = false;
+    QSqlQuery q = run(db, QStringLiteral("SELECT 1 FROM people WHERE 卡号 = ?"), {card.trimmed()}, &ok);
+    const bool found = ok && q.next();
+    return !ok || q.lastError().isValid() ? Fetched<bool>::refused(q) : Fetched<bool>::found(found);
 }
 
 std::optional<QStringList> cardsOn(QSqlDatabase db, int address)

@@ -94,12 +94,12 @@ std::optional<QList<StoredCard>> storedCards(QSqlDatabase db, int address);
 
 // One card's row on one controller; the first of its rows (in controller
 // order) with the holder joined, for a window that shows its limits.
-std::optional<FakaRow> fakaRow(QSqlDatabase db, int address, const QString& card);
-std::optional<FakaRow> firstRowOf(QSqlDatabase db, const QString& card);
+Fetched<std::optional<FakaRow>> fakaRow(QSqlDatabase db, int address, const QString& card);
+Fetched<std::optional<FakaRow>> firstRowOf(QSqlDatabase db, const QString& card);
 
 // Nothing when `faka` cannot be read.
 std::optional<bool> isIssued(QSqlDatabase db, int address, const QString& card);
-bool personExists(QSqlDatabase db, const QString& card);
+Fetched<bool> personExists(QSqlDatabase db, const QString& card);
 
 // What a run reads before it starts is nothing when `faka` cannot be
 // read, never an empty list.

@@ -274,9 +274,9 @@ void FrmEtD::cardPicked()
         c->setChecked(false);
     QSqlDatabase db = Session::db();
     const QString card = Ckh->currentText().trimmed();
-    const std::optional<FakaRow> row = CardLists::firstRowOf(db, card);
+    const std::optional<FakaRow> row = Prompt::toldIfFailed(this, CardLists::firstRowOf(db, card));
     if (!row) {
-        if (CardLists::personExists(db, card)) {
+        if (Prompt::toldIfFailed(this, CardLists::personExists(db, card))) {
             CardListBoxes::resetPickers(ddate, tweek, dtime);
         }
         Ldr->clearSelection();
@@ -298,10 +298,15 @@ void FrmEtD::targetClicked(QListWidgetItem* item)
     if (!item || card.isEmpty() || !Option1->isChecked())
         return;
     const std::optional<int> address = CardLists::parseAddress(item->text());
-    const std::optional<FakaRow> row =
-        address ? CardLists::fakaRow(Session::db(), *address, card) : std::optional<FakaRow>();
-    if (row) {
-        showLimits(*row);
+    const Fetched<std::optional<FakaRow>> row =
+        address ? CardLists::fakaRow(Session::db(), *address, card) : Fetched<std::optional<FakaRow>>();
+    // What the controller holds is not known: the limits shown stay.
+    if (!row.ok()) {
+        Prompt::databaseFailed(this, row.failure);
+        return;
+    }
+    if (row.value) {
+        showLimits(*row.value);
         return;
     }
     // A controller that does not hold the card yet starts from no limits

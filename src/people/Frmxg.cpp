@@ -143,7 +143,7 @@ Frmxg::Frmxg(QWidget* parent) : QDialog(parent), db_(Session::db())
     cardNumbers_ = CardNumberBox::allCardNumbers(db_, this);
     CardNumberBox::attach(ckh1_, cardNumbers_);
     CardNumberBox::attach(ckh2_, cardNumbers_);
-    cbm_->addItems(Personnel::departmentNames(db_));
+    cbm_->addItems(Prompt::toldIfFailed(this, Personnel::departmentNames(db_)));
     cbm_->setCurrentIndex(-1);
     cbm_->setEditText(QString());
     reloadGrid();
@@ -391,7 +391,7 @@ bool Frmxg::cardKey(QKeyEvent* key)
 
 void Frmxg::lookUpTypedCard()
 {
-    if (const std::optional<Person> p = Personnel::find(db_, tkh_->text().trimmed())) {
+    if (const std::optional<Person> p = Prompt::toldIfFailed(this, Personnel::find(db_, tkh_->text().trimmed()))) {
         const QString typed = tkh_->text();
         showPerson(*p);
         tkh_->setText(typed);
@@ -402,7 +402,7 @@ void Frmxg::lookUpTypedCard()
 void Frmxg::loadRow(int row)
 {
     const QString card = gridModel_->index(row, 0).data().toString();
-    const std::optional<Person> p = Personnel::find(db_, card);
+    const std::optional<Person> p = Prompt::toldIfFailed(this, Personnel::find(db_, card));
     if (!p)
         return;
     tkh_->setText(p->cardNo);

@@ -1,6 +1,7 @@
 #include "people/Personnel.h"
 
 #include "db/NameKey.h"
+#include "db/BoundQuery.h"
 #include "db/Clock.h"
 #include "db/DateText.h"
 #include "db/Transaction.h"
@@ -56,33 +57,45 @@ QString filterClause(const Personnel::Filter& f, QVariantList& values)
 
 namespace Personnel {
 
-std::optional<Person> find(QSqlDatabase db, const QString& cardNo)
+Fetched<std::optional<Person>> find(QSqlDatabase db, const QString& cardNo)
 {
+    using Read = Fetched<std::optional<Person>>;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM people WHERE 卡号 = ?"));
+    if (!q.prepare(QStringLiteral("SELECT * FROM people WHERE 卡号 = ?")))
+        return Read::refused(q);
     q.addBindValue(cardNo);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
+    if (!q.exec())
+        return Read::refused(q);
+    if (!q.next())
+        return q.lastError().isValid() ? Read::refused(q) : Read::found(std::nullopt);
     Person p;
     for (const PersonField& f : PersonFields::all())
         PersonFields::setValue(p, f, q.value(column(f)));
-    return p;
+    return Read::found(p);
 }
 
-bool isIssued(QSqlDatabase db, const QString& cardNo)
+Fetched<bool> isIssued(QSqlDatabase db, const QString& cardNo)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM faka WHERE 卡号 = ? LIMIT 1"));
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM faka WHERE 卡号 = ? LIMIT 1")))
+        return Fetched<bool>::refused(q);
     q.addBindValue(cardNo);
-    return q.exec() && q.next();
+    if (!q.exec())
+        return Fetched<bool>::refused(q);
+    const bool issued = q.next();
+    return q.lastError().isValid() ? Fetched<bool>::refused(q) : Fetched<bool>::found(issued);
 }
 
 Result add(QSqlDatabase db, const Person& person)
 {
     if (person.cardNo.isEmpty())
         return {Outcome::EmptyCardNo, {}};
-    if (find(db, person.cardNo))
+    const Fetched<std::optional<Person>> held = find(db, person.cardNo);
+    if (!held.ok())
+        return failure(held.failure);
+    if (held.value)
         return {Outcome::CardExists, {}};
     QStringList columns;
     QVariantList values;
@@ -130,9 +143,16 @@ Result change(QSqlDatabase db, const Person& person)
 
 Result remove(QSqlDatabase db, const QString& cardNo)
 {
-    if (isIssued(db, cardNo))
+    // A card that may be issued is never taken for one that is not.
+    const Fetched<bool> issued = isIssued(db, cardNo);
+    if (!issued.ok())
+        return failure(issued.failure);
+    if (issued.value)
         return {Outcome::CardIssued, {}};
-    if (!find(db, cardNo))
+    const Fetched<std::optional<Person>> held = find(db, cardNo);
+    if (!held.ok())
+        return failure(held.failure);
+    if (!held.value)
         return {Outcome::CardMissing, {}};
 
     const QString list = PersonFields::columns(true).join(QLatin1Char(','));
@@ -209,16 +229,9 @@ QSqlQuery cardNumberQuery(QSqlDatabase db)
     return q;
 }
 
-QStringList departmentNames(QSqlDatabase db)
+Fetched<QStringList> departmentNames(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    QStringList out;
-    if (q.exec(QStringLiteral("SELECT 部门 FROM department ORDER BY rowid"))) {
-        while (q.next())
-            out << q.value(0).toString();
-    }
-    return out;
+    return BoundQuery::firstColumn(db, QStringLiteral("SELECT 部门 FROM department ORDER BY rowid"));
 }
 
 }  // namespace Personnel

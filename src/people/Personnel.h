@@ -1,4 +1,5 @@
 #pragma once
+#include "db/Fetched.h"
 #include "db/PersonFields.h"
 #include "reports/ReportStaging.h"
 
@@ -23,10 +24,10 @@ struct Result {
 };
 
 // The person holding exactly this card number.
-std::optional<Person> find(QSqlDatabase db, const QString& cardNo);
+Fetched<std::optional<Person>> find(QSqlDatabase db, const QString& cardNo);
 
 // True when the card is issued on at least one controller.
-bool isIssued(QSqlDatabase db, const QString& cardNo);
+Fetched<bool> isIssued(QSqlDatabase db, const QString& cardNo);
 
 // A new person. `photo` is written only when it is not empty.
 Result add(QSqlDatabase db, const Person& person);
@@ -68,6 +69,6 @@ ReportOutcome stageReport(QSqlDatabase db, const Filter& filter);
 QSqlQuery cardNumberQuery(QSqlDatabase db);
 
 // The department names in the table's own order.
-QStringList departmentNames(QSqlDatabase db);
+Fetched<QStringList> departmentNames(QSqlDatabase db);
 
 }  // namespace Personnel

@@ -138,8 +138,15 @@ void FrmssjsN::build()
     lineState->setObjectName(QStringLiteral("lineState"));
     lineState->setWordWrap(true);
     lineState->setStyleSheet(QStringLiteral("color: #c62828; font-weight: bold;"));
-    connect(&monitor_->line(), &WatchedLine::changed, this,
-            [this] { lineState->setText(monitor_->line().text(Session::PortNo)); });
+    const auto tellTrouble = [this] {
+        QStringList trouble{monitor_->line().text(Session::PortNo)};
+        if (!monitor_->holderFailure().isEmpty())
+            trouble << Prompt::databaseFailedText(monitor_->holderFailure());
+        trouble.removeAll(QString());
+        lineState->setText(trouble.join(QLatin1Char('\n')));
+    };
+    connect(&monitor_->line(), &WatchedLine::changed, this, tellTrouble);
+    connect(monitor_, &LockMonitor::holderFailureChanged, this, tellTrouble);
 
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(menu_);

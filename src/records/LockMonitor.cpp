@@ -186,7 +186,16 @@ void LockMonitor::showPass(const PassRecord& pass)
     if (i < 0)
         return;
     MonitorEntry& e = entries_[i];
-    const std::optional<PassHolder> holder = PassHolders::find(db_, pass.physical).value;
+    const Fetched<std::optional<PassHolder>> found = PassHolders::find(db_, pass.physical);
+    if (found.failure != holderFailure_) {
+        holderFailure_ = found.failure;
+        emit holderFailureChanged();
+    }
+    // Whose pass it was is not known: the entry keeps what it showed
+    // rather than telling of a card nobody holds.
+    if (!found.ok())
+        return;
+    const std::optional<PassHolder>& holder = found.value;
     if (!holder) {
         if (!e.hasPass())
             return;

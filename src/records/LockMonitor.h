@@ -65,8 +65,13 @@ public:
     const QList<MonitorEntry>& entries() const { return entries_; }
     const WatchedLine& line() const { return line_; }
 
+    // The database's reason when the holder of the last pass could not be
+    // looked up; empty once a look-up went through again.
+    const QString& holderFailure() const { return holderFailure_; }
+
 signals:
     void entryChanged(int index);
+    void holderFailureChanged();
 
 private:
     enum class Phase { Idle, AwaitPoll, AwaitPass };
@@ -92,4 +97,5 @@ private:
     qsizetype next_ = 0;
     int polled_ = -1;
     Phase phase_ = Phase::Idle;
+    QString holderFailure_;
 };

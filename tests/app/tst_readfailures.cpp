@@ -34,6 +34,7 @@ void TestReadFailures::failedReadIsNotTakenForNone_data()
     QTest::newRow("卡操作") << QStringLiteral("doors") << 17 << QStringLiteral("请先对门锁进行设置");
     QTest::newRow("压缩卡机") << QStringLiteral("faka") << 31 << QString();
     QTest::newRow("大厦管理") << QStringLiteral("department") << 15 << QString();
+    QTest::newRow("用户信息") << QStringLiteral("department") << 18 << QString();
 }
 
 void TestReadFailures::failedReadIsNotTakenForNone()

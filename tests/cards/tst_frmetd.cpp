@@ -293,6 +293,13 @@ void FrmEtDTest::targetClickClearsLimitsAndModes()
         QVERIFY(!win.mode("Op", i)->isChecked() && !win.mode("Opp", i)->isChecked());
     QCOMPARE(win.time(0)->time(), QTime(0, 0));
     QVERIFY(win.targets()->item(3)->isSelected());
+    // Issued rows that cannot be read are told, not taken for no card.
+    h.home.exec(QStringLiteral("DROP VIEW fakapl"));
+    h.home.exec(QStringLiteral("ALTER TABLE faka RENAME TO elsewhere"));
+    QTest::mouseClick(win.targets()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      win.targets()->visualItemRect(win.targets()->item(0)).center());
+    pick(win.box("Ckh"), QStringLiteral("000001"));
+    QCOMPARE(h.prompts.texts().filter(QStringLiteral("数据库操作失败")).size(), 2);
 }
 
 void FrmEtDTest::databaseFailureNamesTheController()

@@ -474,6 +474,11 @@ void TestFrmxg::deleteRefusedWhileTheCardIsIssued()
     QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM people")).toInt(), 1);
     QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM dpeople")).toInt(), 0);
     QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM faka")).toInt(), 1);
+    // Nor while the issued cards cannot be read.
+    home.exec(QStringLiteral("ALTER TABLE faka RENAME TO elsewhere"));
+    win.tool(3);
+    QVERIFY(prompter.texts().last().startsWith(QStringLiteral("数据库操作失败")));
+    QCOMPARE(home.scalar(QStringLiteral("SELECT count(*) FROM people")).toInt(), 1);
 }
 
 void TestFrmxg::deleteKeepsTheHistory()

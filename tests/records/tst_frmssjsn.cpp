@@ -160,6 +160,10 @@ void TestFrmssjsN::passIsAcknowledgedAndShown()
     QVERIFY(c.pass(QStringLiteral("0099999999"), 3));
     QVERIFY(LineHome::settle(10000, [&] { return cell(w, QStringLiteral("3-2"), 2) == QString(); }));
     QCOMPARE(cell(w, QStringLiteral("3-2"), 3), QString());
+    // A holder that cannot be looked up is told in the window, not taken for nobody.
+    h.home.exec(QStringLiteral("ALTER TABLE people RENAME TO elsewhere"));
+    QVERIFY(c.pass(QStringLiteral("0012345678"), 3));
+    QVERIFY(LineHome::settle(10000, [&] { return child<QLabel>(w, "lineState")->text().contains(QStringLiteral("数据库操作失败")); }));
 }
 
 void TestFrmssjsN::unrecognisedStateShowsUnknown_data()

@@ -13,10 +13,10 @@
 
 // A person's photo as every window finds and reads it. The path comes from
 // the database, where anything may stand: a FIFO or a terminal would hold
-// its reader for good, a folder or a device is no
-// picture, and a file of hundreds of megabytes would cost seconds. Only a
-// regular file (links followed) within kLargestFile is ever opened, and
-// that is told from the file's status alone.
+// its reader for good, a folder or a device is no picture, and a file of
+// hundreds of megabytes would cost seconds. Only a regular file (links
+// followed) within kLargestFile is ever opened, and that is told from the
+// file's status alone.
 namespace Photos {
 
 inline constexpr qint64 kLargestFile = 64LL * 1024 * 1024;

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -274,6 +275,7 @@ void Frmxg::buildControls()
     command5_->setGeometry(R(638, y4, 64, h + 1));
     command5_->setAutoDefault(false);
     connect(command5_, &QPushButton::clicked, this, &Frmxg::choosePhoto);
+    connect(&photos_, &PhotoCache::arrived, this, &Frmxg::photoArrived);
 
     // The household.
     frame1_ = new QGroupBox(QStringLiteral("家庭主要成员"), this);
@@ -424,8 +426,7 @@ void Frmxg::showPerson(const Person& p)
     for (const PersonField& f : PersonFields::all()) {
         switch (f.kind) {
         case PersonField::Kind::Photo:
-            if (p.photo.isEmpty() || !showPicture(p.photo))
-                clearPicture();
+            showPhoto(p.photo);
             break;
         case PersonField::Kind::Date:
             static_cast<DateBox*>(fieldControl(f))->setDate(p.birthday);
@@ -467,17 +468,29 @@ void Frmxg::emptyTexts()
     cbm_->setEditText(QString());
 }
 
-bool Frmxg::showPicture(const QString& path)
+void Frmxg::showPhoto(const QString& path)
 {
-    const QPixmap photo = photos_.picture(path).picture;
-    if (photo.isNull())
-        return false;
-    static_cast<PictureBox*>(picture1_)->setPicture(photo);
-    return true;
+    clearPicture();
+    const PhotoCache::Shown photo = photos_.picture(path);
+    if (photo.reading)
+        awaited_ = photo.file;
+    else if (!photo.picture.isNull())
+        static_cast<PictureBox*>(picture1_)->setPicture(photo.picture);
+}
+
+void Frmxg::photoArrived(const QString& file, const QPixmap& picture)
+{
+    if (file == awaited_ && !picture.isNull()) {
+        awaited_.clear();
+        static_cast<PictureBox*>(picture1_)->setPicture(picture);
+    }
+    if (file == chosen_)
+        takeChosenPhoto(picture);
 }
 
 void Frmxg::clearPicture()
 {
+    awaited_.clear();
     static_cast<PictureBox*>(picture1_)->clearPicture();
 }
 
@@ -485,6 +498,7 @@ void Frmxg::dropChosenPhoto()
 {
     photoPath_.clear();
     photoCard_.clear();
+    chosen_.clear();
 }
 
 void Frmxg::choosePhoto()
@@ -493,11 +507,25 @@ void Frmxg::choosePhoto()
     // Closing the dialog without a choice changes nothing.
     if (file.isEmpty())
         return;
-    if (showPicture(file)) {
-        photoPath_ = QFileInfo(file).absoluteFilePath();
-        photoCard_ = tkh_->text().trimmed();
-    } else {
+    chosen_ = QFileInfo(file).absoluteFilePath();
+    chosenCard_ = tkh_->text().trimmed();
+    const PhotoCache::Shown photo = photos_.picture(chosen_);
+    if (!photo.reading)
+        takeChosenPhoto(photo.picture);
+}
+
+// A picture that will not load leaves nothing to write; one read after the
+// operator moved to another card is not that person's.
+void Frmxg::takeChosenPhoto(const QPixmap& picture)
+{
+    const QString file = std::exchange(chosen_, QString());
+    if (picture.isNull()) {
         dropChosenPhoto();
+    } else if (tkh_->text().trimmed() == chosenCard_) {
+        photoPath_ = file;
+        photoCard_ = chosenCard_;
+        awaited_.clear();
+        static_cast<PictureBox*>(picture1_)->setPicture(picture);
     }
 }
 

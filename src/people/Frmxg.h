@@ -56,9 +56,11 @@ private:
     Person typedPerson() const;
     QWidget* fieldControl(const PersonField& f) const;
     void emptyTexts();
-    bool showPicture(const QString& path);
+    void showPhoto(const QString& path);
+    void photoArrived(const QString& file, const QPixmap& picture);
     void clearPicture();
     void dropChosenPhoto();
+    void takeChosenPhoto(const QPixmap& picture);
     void lookUpTypedCard();
     bool cardKey(QKeyEvent* key);
     void takeRangeIfChosen();
@@ -92,6 +94,9 @@ private:
     PhotoCache photos_;
     QString photoPath_;    // PhotoPath
     QString photoCard_;    // the card number shown when it was chosen
+    QString awaited_;      // the photo being read for the person shown
+    QString chosen_;       // the photo chosen and being read
+    QString chosenCard_;   // the card number shown when it was chosen
     Personnel::Filter filter_;
     bool reloading_ = false;
 };

@@ -104,6 +104,14 @@ FrmSSXX::FrmSSXX(QWidget* parent, std::chrono::milliseconds tick, std::chrono::m
 
     // On the line's clock, as the scan is.
     (new LineTimer([this] { clearDisplay(); }, this))->startIn(clearAfter);
+    // A photo read meanwhile replaces the face while its person is shown.
+    connect(&photos_, &PhotoCache::arrived, this, [this](const QString& file, const QPixmap& picture) {
+        if (file != awaited_)
+            return;
+        awaited_.clear();
+        if (!picture.isNull())
+            showPicture(picture, file);
+    });
 
     load(tick);
 }
@@ -173,6 +181,7 @@ void FrmSSXX::ShowPerson(const QString& card, int address, int channel)
     Label2[4]->setText(PassChannel::passLabel(address, channel));
 
     const PhotoCache::Shown photo = photos_.picture(text(holder->photo));
+    awaited_ = photo.reading ? photo.file : QString();
     if (!photo.picture.isNull())
         showPicture(photo.picture, photo.file);
     else
@@ -193,6 +202,7 @@ void FrmSSXX::clearDisplay()
 {
     for (QLabel* l : Label2)
         l->clear();
+    awaited_.clear();
     showPicture(QPixmap(), QString());
 }
 

@@ -46,6 +46,7 @@ private:
     QLabel* Image1 = nullptr;  // the card holder's photo
     QPixmap picture_;
     PhotoCache photos_;
+    QString awaited_;  // the photo being read for the person shown
     const QPixmap face_ = defaultFace();
     QString shownPicture_;
     PassScanner* scanner_ = nullptr;

@@ -10,7 +10,32 @@
 #include <QImageReader>
 #include <QScreen>
 
+#include <mutex>
+#include <thread>
+
 namespace Photos {
+
+namespace {
+std::mutex holdLock;
+std::function<void()> hold;
+
+void holdRead()
+{
+    std::function<void()> held;
+    {
+        const std::lock_guard lock(holdLock);
+        held = hold;
+    }
+    if (held)
+        held();
+}
+}  // namespace
+
+void holdReads(std::function<void()> h)
+{
+    const std::lock_guard lock(holdLock);
+    hold = std::move(h);
+}
 
 QString locate(const QString& stored)
 {
@@ -52,12 +77,27 @@ std::optional<QImage> read(const QString& file, const QSize& bound)
 
 }  // namespace Photos
 
-PhotoCache::PhotoCache()
+// Where a read's picture goes: the cache while it lasts. A read ends on its
+// own thread, which nobody waits for, even when the window is long closed.
+struct PhotoCache::Mailbox {
+    std::mutex lock;
+    PhotoCache* cache = nullptr;
+};
+
+PhotoCache::PhotoCache(QObject* parent)
+    : QObject(parent), mailbox_(std::make_shared<Mailbox>())
 {
+    mailbox_->cache = this;
     const QScreen* screen = QGuiApplication::primaryScreen();
     bound_ = screen ? screen->size().expandedTo(QSize(64, 64)) : QSize(1920, 1080);
     // In kilobytes: some thirty photos at the size of a screen.
     pictures_.setMaxCost(128 * 1024);
+}
+
+PhotoCache::~PhotoCache()
+{
+    const std::lock_guard lock(mailbox_->lock);
+    mailbox_->cache = nullptr;
 }
 
 PhotoCache::Shown PhotoCache::picture(const QString& stored)
@@ -67,11 +107,29 @@ PhotoCache::Shown PhotoCache::picture(const QString& stored)
         return {};
     if (const QPixmap* kept = pictures_.object(file))
         return {*kept, file};
-    const std::optional<QImage> image = Photos::read(file, bound_);
-    if (!image)
-        return {};
-    auto* picture = new QPixmap(QPixmap::fromImage(*image));
-    const Shown shown{*picture, file};
-    pictures_.insert(file, picture, qMax<qsizetype>(1, qsizetype(picture->width()) * picture->height() * 4 / 1024));
-    return shown;
+    if (!reading_.contains(file)) {
+        reading_.insert(file);
+        // Its own thread, never a pool's: a pool is waited for when the
+        // program ends, and a read may never end.
+        std::thread([mailbox = mailbox_, file, bound = bound_] {
+            Photos::holdRead();
+            const std::optional<QImage> image = Photos::read(file, bound);
+            const std::lock_guard lock(mailbox->lock);
+            // Delivered on the cache's thread; dropped with the cache.
+            if (PhotoCache* cache = mailbox->cache)
+                QMetaObject::invokeMethod(cache, [cache, file, image] { cache->keep(file, image); },
+                                          Qt::QueuedConnection);
+        }).detach();
+    }
+    return {QPixmap(), file, true};
+}
+
+void PhotoCache::keep(const QString& file, const std::optional<QImage>& image)
+{
+    reading_.remove(file);
+    const QPixmap picture = image ? QPixmap::fromImage(*image) : QPixmap();
+    if (image)
+        pictures_.insert(file, new QPixmap(picture),
+                         qMax<qsizetype>(1, qsizetype(picture.width()) * picture.height() * 4 / 1024));
+    emit arrived(file, picture);
 }

@@ -364,7 +364,7 @@ void TestFrmxg::changeKeepsTheStoredPhotoAndAnEmptyBirthday()
     Window win;
     QCOMPARE(win.birthday->date(), QDate(1975, 5, 5));
     win.showRow(1);
-    QVERIFY(!win.picture->pixmap().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!win.picture->pixmap().isNull(), 10000);
 
     // A picture that will not load leaves nothing to write.
     const QString broken = home.file(QStringLiteral("broken.jpg"));
@@ -406,14 +406,18 @@ void TestFrmxg::photoNeverHoldsThePerson_data()
 void TestFrmxg::photoNeverHoldsThePerson()
 {
     QFETCH(int, kind);
-    const bool shown = kind == PhotoPath::BareName;
+    const bool shown = kind == PhotoPath::BareName || kind == PhotoPath::Held;
     TestHome home;
     ScriptedPrompter prompter;
     PhotoPath photo(home.path(), PhotoPath::Kind(kind));
     addPerson(home, QStringLiteral("000007"), QStringLiteral("甲"), {{QStringLiteral("照片"), photo.stored}});
     Window win;
     QCOMPARE(win.text("Txm")->text(), QStringLiteral("甲"));
-    QCOMPARE(!win.picture->pixmap().isNull(), shown);
+    if (kind == PhotoPath::Held) {
+        QVERIFY(win.picture->pixmap().isNull());
+        photo.release();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(!win.picture->pixmap().isNull(), shown, 10000);
     if (!shown)
         QVERIFY(!photo.opened());
 }
@@ -432,7 +436,7 @@ void TestFrmxg::photoChosenForOnePersonNeverGoesToAnother()
     // Chosen while 000001 is shown, then the operator moves to 000002.
     win.w.photoDialog = [&](QWidget*) { return jpg; };
     choose->click();
-    QCOMPARE(win.w.photoPath(), jpg);
+    QTRY_COMPARE_WITH_TIMEOUT(win.w.photoPath(), jpg, 10000);
     QVERIFY(!win.picture->pixmap().isNull());
     win.showRow(1);
     QVERIFY(win.w.photoPath().isEmpty());
@@ -444,6 +448,7 @@ void TestFrmxg::photoChosenForOnePersonNeverGoesToAnother()
     win.showRow(1);
     win.w.photoDialog = [&](QWidget*) { return gif; };
     choose->click();
+    QTRY_COMPARE_WITH_TIMEOUT(win.w.photoPath(), gif, 10000);
     win.tool(2);
     QCOMPARE(home.scalar(QStringLiteral("SELECT 照片 FROM people WHERE 卡号 = '000002'")).toString(), gif);
     QVERIFY(home.scalar(QStringLiteral("SELECT 照片 FROM people WHERE 卡号 = '000001'")).isNull());
@@ -452,6 +457,7 @@ void TestFrmxg::photoChosenForOnePersonNeverGoesToAnother()
     // typed in after choosing gets the picture.
     win.w.photoDialog = [&](QWidget*) { return jpg; };
     choose->click();
+    QTRY_COMPARE_WITH_TIMEOUT(win.w.photoPath(), jpg, 10000);
     win.w.photoDialog = [](QWidget*) { return QString(); };
     choose->click();
     QCOMPARE(win.w.photoPath(), jpg);

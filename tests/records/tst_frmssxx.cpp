@@ -124,7 +124,7 @@ void TestFrmSSXX::photo()
     d.open();
     d.w->ShowPerson(QStringLiteral("0012345678"), 12, 1);
     if (ownPhoto)
-        QCOMPARE(d.w->shownPicture(), d.h.home.file(QStringLiteral("p.png")));
+        QTRY_COMPARE_WITH_TIMEOUT(d.w->shownPicture(), d.h.home.file(QStringLiteral("p.png")), 10000);
     else
         QCOMPARE(d.w->shownPicture(), QStringLiteral("face"));
     QVERIFY(!child<QLabel>(*d.w, "Image1")->pixmap().isNull());
@@ -137,7 +137,8 @@ void TestFrmSSXX::photoNeverHoldsTheScan_data()
 }
 
 // Passes through the scan: a path that could hold the program shows the
-// face and the scan takes the next pass; a photo is read once.
+// face and the scan takes the next pass; a photo is read once, and one
+// whose read is held up is shown once it is let go.
 void TestFrmSSXX::photoNeverHoldsTheScan()
 {
     QFETCH(int, kind);
@@ -151,11 +152,15 @@ void TestFrmSSXX::photoNeverHoldsTheScan()
         QVERIFY(d.c->pass(QStringLiteral("0000000001"), 1 + pass));
         const QString channel = pass ? QStringLiteral("12-1出") : QStringLiteral("12-1进");
         QVERIFY(LineHome::settle(10000, [&] { return label(*d.w, 4) == channel; }));
-        QCOMPARE(d.w->shownPicture(), shown);
-        if (kind != PhotoPath::BareName)
-            QVERIFY(!photo.opened());
-        else if (pass == 0)
+        QTRY_COMPARE_WITH_TIMEOUT(d.w->shownPicture(), shown, 10000);
+        if (kind == PhotoPath::BareName && pass == 0)
             QVERIFY(QFile::remove(d.h.home.file(photo.stored)));
+        else if (kind != PhotoPath::BareName && kind != PhotoPath::Held)
+            QVERIFY(!photo.opened());
+    }
+    if (kind == PhotoPath::Held) {
+        photo.release();
+        QTRY_COMPARE_WITH_TIMEOUT(d.w->shownPicture(), d.h.home.file(photo.stored), 10000);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "ui/Photos.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QImage>
 #include <QTest>
 
@@ -16,9 +18,15 @@ PhotoPath::PhotoPath(const QString& folder, Kind kind)
 {
     stored = QDir(folder).filePath(QStringLiteral("p.png"));
     QFile file(stored);
-    if (kind == BareName) {
+    if (kind == BareName || kind == Held) {
         QImage(40, 50, QImage::Format_RGB32).save(stored);
         stored = QStringLiteral("p.png");
+        // On the window's thread nothing could let the read go: it waits a
+        // while, and the test fails instead of hanging.
+        if (kind == Held)
+            Photos::holdReads([gate = gate_] {
+                gate->tryAcquire(1, QThread::currentThread() == QCoreApplication::instance()->thread() ? 3000 : -1);
+            });
         return;
     }
     if (kind == Fifo)
@@ -55,10 +63,13 @@ void PhotoPath::addRows()
     QTest::newRow("terminal") << int(Terminal);
     QTest::newRow("folder") << int(Folder);
     QTest::newRow("oversized") << int(Oversized);
+    QTest::newRow("held, as on a share that does not answer") << int(Held);
 }
 
 PhotoPath::~PhotoPath()
 {
+    Photos::holdReads(nullptr);
+    release();
     stop_ = true;
     if (freer_.joinable())
         freer_.join();
